@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The one failure type of the program: an interruption that carries the message
+// the user sees in the error box. Core code throws it where the failure is known;
+// one guard per handler catches it (see app/handlerguard.h).
+class Failure : public std::exception
+{
+public:
+    explicit Failure(QString message) : m_message(std::move(message)) {}
+
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return "Failure"; }
+
+private:
+    QString m_message;
+};
+
+// The program's failure messages, in the class library's English words.
+namespace Messages {
+QString cannotOpenFile(const QString &path);   // "Cannot open file %s"
+QString cannotCreateFile(const QString &path); // "Cannot create file %s"
+QString streamWriteError();                    // "Stream write error"
+QString listIndexOutOfBounds(qsizetype index); // "List index out of bounds (%d)"
+QString unableToInsertLine();                  // "Unable to insert a line"
+QString notValidInteger(const QString &text);  // "'%s' is not a valid integer value"
+QString failedToLoadStream();                  // "Failed to Load Stream"
+} // namespace Messages
+
+// The error box's text: the message, plus a full stop when the message is not
+// empty and its last character's code is above that of the full stop (0x2E).
+//   "Cannot open file a.txt" => "Cannot open file a.txt."
+//   "List index out of bounds (2)" => unchanged (')' is 0x29)
+QString errorBoxText(const QString &message);

@@ -1,0 +1,103 @@
+#include "linelist.h"
+
+#include "cp1251.h"
+#include "failure.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QList<QByteArray> LineList::splitLines(QByteArrayView bytes)
+{
+    QList<QByteArray> lines;
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    while (p < end && *p != '\0') {
+        const char *start = p;
+        while (p < end && *p != '\r' && *p != '\n' && *p != '\0')
+            ++p;
+        lines.append(QByteArray(start, p - start));
+        if (p < end && *p == '\r')
+            ++p;
+        if (p < end && *p == '\n')
+            ++p;
+    }
+    return lines;
+}
+
+void LineList::load(const QByteArray &path)
+{
+    const QString name = Cp1251::decode(path);
+    QFile file(name);
+    if (name.isEmpty() || !file.open(QIODevice::ReadOnly) || QFileInfo(file).isDir())
+        throw Failure(Messages::cannotOpenFile(name));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(Messages::cannotOpenFile(name));
+    m_items = splitLines(bytes);
+}
+
+QByteArray LineList::toBytes() const
+{
+    QByteArray text;
+    qsizetype size = 0;
+    for (const QByteArray &item : m_items)
+        size += item.size() + 2;
+    text.reserve(size);
+    for (const QByteArray &item : m_items) {
+        text += item;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void LineList::save(const QByteArray &path) const
+{
+    const QString name = Cp1251::decode(path);
+    QFileInfo target(name);
+    // An existing target that may not be written is refused up front, as creating
+    // it for writing would be; the rename below would otherwise replace it.
+    if (name.isEmpty() || target.isDir() || (target.exists() && !target.isWritable()))
+        throw Failure(Messages::cannotCreateFile(name));
+
+    QSaveFile file(name);
+    // A folder that takes no new files still lets an existing file be rewritten in place.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Failure(Messages::cannotCreateFile(name));
+    const QByteArray text = toBytes();
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.cancelWriting();
+        throw Failure(Messages::streamWriteError());
+    }
+    if (!file.commit())
+        throw Failure(file.error() == QFileDevice::RenameError
+                          ? Messages::cannotCreateFile(name)
+                          : Messages::streamWriteError());
+}
+
+const QByteArray &LineList::item(qsizetype i) const
+{
+    if (i < 0 || i >= m_items.size())
+        throw Failure(Messages::listIndexOutOfBounds(i));
+    return m_items.at(i);
+}
+
+void LineList::replace(qsizetype i, const QByteArray &s)
+{
+    if (i == m_items.size())
+        append(s);
+    else if (i >= 0 && i < m_items.size())
+        m_items[i] = s;
+    else
+        throw Failure(Messages::unableToInsertLine());
+}
+
+void LineList::append(const QByteArray &s)
+{
+    try {
+        m_items.append(s);
+    } catch (const std::bad_alloc &) {
+        throw Failure(Messages::unableToInsertLine());
+    }
+}

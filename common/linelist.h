@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// An ordered list of 8-bit items (Windows-1251 bytes), positions from 0, unsorted,
+// duplicates allowed. Its file form has one item per line, CR LF after each.
+// Used for names.txt, files.txt and font.dat; every operation either completes
+// or throws Failure with the class library's message.
+class LineList
+{
+public:
+    // Replaces all items with the lines of the file. CR LF, a lone LF and a lone
+    // CR each end a line; a line break at the end adds no item; the first 0 byte
+    // ends the list. A byte-order mark is not recognised.
+    // Throws "Cannot open file %s" (the list keeps its items).
+    void load(const QByteArray &path);
+
+    // Parses bytes as load() does; for data that is not in a file.
+    static QList<QByteArray> splitLines(QByteArrayView bytes);
+
+    // Writes every item followed by CR LF. The text goes to a temporary file
+    // beside the target that is renamed into place, so a failed save never
+    // leaves a half-written file. Throws "Cannot create file %s" when the target
+    // cannot be replaced (read-only, missing folder) and "Stream write error"
+    // when not every byte could be written; the old file stays intact.
+    void save(const QByteArray &path) const;
+
+    // The bytes save() writes.
+    QByteArray toBytes() const;
+
+    qsizetype count() const { return m_items.size(); }
+    // Throws "List index out of bounds (%d)" outside 0..count-1.
+    const QByteArray &item(qsizetype i) const;
+    // Puts s at position i; i == count appends. Throws "Unable to insert a line"
+    // for any other position outside the list.
+    void replace(qsizetype i, const QByteArray &s);
+    void append(const QByteArray &s);
+
+    const QList<QByteArray> &items() const { return m_items; }
+
+private:
+    QList<QByteArray> m_items;
+};

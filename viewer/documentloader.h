@@ -1,0 +1,38 @@
+#pragma once
+
+#include "readingmode.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+class QIODevice;
+class QTextDocument;
+
+// The one way a file becomes a document, shared by the view and the tools.
+struct LoadedDocument
+{
+    std::shared_ptr<QTextDocument> document; // plain documents carry a QPlainTextDocumentLayout
+    ReadingMode mode = ReadingMode::PlainText; // the reading that succeeded
+    bool truncated = false; // the text was cut at the view's capacity
+};
+
+namespace DocumentLoader {
+
+// The view holds at most this many characters; a longer file is cut there.
+inline constexpr qsizetype capacity = 16'777'215;
+// Files are read in pieces of this size, never whole.
+inline constexpr qint64 pieceSize = 64 * 1024;
+
+// Loads the file at path (Windows-1251 bytes, used as given). Picks the reading
+// mode by extension; when that reading fails, reads the file once more in the
+// other mode. Throws Failure: "Cannot open file %s" when the file cannot be
+// opened, "Failed to Load Stream" when both readings fail.
+LoadedDocument load(const QByteArray &path);
+
+// Reads an open device in one mode; returns nullptr when the data cannot be
+// read in that mode (not RTF, or a read error). The device is read from its
+// current position.
+std::shared_ptr<QTextDocument> read(QIODevice &device, ReadingMode mode, bool *truncated = nullptr);
+
+} // namespace DocumentLoader

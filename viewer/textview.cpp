@@ -1,0 +1,2 @@
+// Placeholder until the view lands.
+#include "textview.h"
