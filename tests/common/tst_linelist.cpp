@@ -1,0 +1,221 @@
+#include "failure.h"
+#include "linelist.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using Lines = QList<QByteArray>;
+
+class TestLineList : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QByteArray path(const char *name) const { return QFile::encodeName(m_dir.filePath(name)); }
+
+    void write(const QByteArray &p, const QByteArray &bytes)
+    {
+        QFile f(QString::fromUtf8(p));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+    static QByteArray read(const QByteArray &p)
+    {
+        QFile f(QString::fromUtf8(p));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    static QString failureOf(const std::function<void()> &step)
+    {
+        try {
+            step();
+        } catch (const Failure &failure) {
+            return failure.message();
+        }
+        return {};
+    }
+
+private slots:
+    void load_splitsLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Lines>("items");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << Lines{"a", "b"};
+        QTest::newRow("no final break") << QByteArray("a\r\nb") << Lines{"a", "b"};
+        QTest::newRow("LF LF") << QByteArray("a\n\nb") << Lines{"a", "", "b"};
+        QTest::newRow("LF CR") << QByteArray("a\n\rb") << Lines{"a", "", "b"};
+        QTest::newRow("CR CR") << QByteArray("a\r\rb") << Lines{"a", "", "b"};
+        QTest::newRow("lone CR") << QByteArray("a\rb") << Lines{"a", "b"};
+        QTest::newRow("lone LF") << QByteArray("a\nb\n") << Lines{"a", "b"};
+        QTest::newRow("only CR LF") << QByteArray("\r\n") << Lines{""};
+        QTest::newRow("empty file") << QByteArray() << Lines{};
+        QTest::newRow("zero byte ends the list")
+            << QByteArray("a\0b\r\nc", 6) << Lines{"a"};
+        QTest::newRow("zero byte first") << QByteArray("\0a", 2) << Lines{};
+        QTest::newRow("utf-8 BOM stays in the first item")
+            << QByteArray("\xEF\xBB\xBFname\r\n") << Lines{"\xEF\xBB\xBFname"};
+        QTest::newRow("Windows-1251 bytes kept") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2 \r\n")
+                                                 << Lines{"\xcf\xf0\xe8\xe2\xe5\xf2 "};
+    }
+
+    void load_splitsLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Lines, items);
+        const QByteArray p = path("list.txt");
+        write(p, bytes);
+        LineList list;
+        list.append("old");
+        list.load(p);
+        QCOMPARE(list.items(), items);
+    }
+
+    void load_missingFile_keepsItemsAndReportsPathAsGiven()
+    {
+        LineList list;
+        list.append("kept");
+        const QString message = failureOf([&] { list.load("no such file.txt"); });
+        QCOMPARE(message, QStringLiteral("Cannot open file no such file.txt"));
+        QCOMPARE(list.items(), Lines{"kept"});
+    }
+
+    void save_writesCrLfAfterEveryItem_data()
+    {
+        QTest::addColumn<Lines>("items");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("two items") << Lines{"a", "b"} << QByteArray("a\r\nb\r\n");
+        QTest::newRow("empty list") << Lines{} << QByteArray("");
+        QTest::newRow("one empty item") << Lines{""} << QByteArray("\r\n");
+        QTest::newRow("cyrillic") << Lines{"\xc0\xe1"} << QByteArray("\xc0\xe1\r\n");
+    }
+
+    void save_writesCrLfAfterEveryItem()
+    {
+        QFETCH(Lines, items);
+        QFETCH(QByteArray, bytes);
+        LineList list;
+        for (const QByteArray &item : items)
+            list.append(item);
+        const QByteArray p = path("saved.txt");
+        write(p, "previous content that is longer than the new one\r\n");
+        list.save(p);
+        QCOMPARE(read(p), bytes);
+
+        LineList back;
+        back.load(p);
+        QCOMPARE(back.items(), items);
+    }
+
+    void save_lfOnlyFile_rewritesWithCrLf()
+    {
+        const QByteArray p = path("lf.txt");
+        write(p, "one\ntwo\n");
+        LineList list;
+        list.load(p);
+        list.save(p);
+        QCOMPARE(read(p), QByteArray("one\r\ntwo\r\n"));
+    }
+
+    void save_readOnlyTarget_reportsCannotCreate()
+    {
+        const QByteArray p = path("ro.dat");
+        write(p, "old\r\n");
+        QFile::setPermissions(QString::fromUtf8(p), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+        LineList list;
+        list.append("new");
+        const QString message = failureOf([&] { list.save(p); });
+        QFile::setPermissions(QString::fromUtf8(p), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(message, QStringLiteral("Cannot create file ") + QString::fromUtf8(p));
+        QCOMPARE(read(p), QByteArray("old\r\n"));
+    }
+
+    void save_missingFolder_reportsCannotCreate()
+    {
+        const QByteArray p = path("no-folder/x.txt");
+        LineList list;
+        QCOMPARE(failureOf([&] { list.save(p); }),
+                 QStringLiteral("Cannot create file ") + QString::fromUtf8(p));
+    }
+
+    void save_writeFails_reportsStreamWriteErrorAndKeepsOldFile()
+    {
+        const QByteArray p = path("big.txt");
+        const QByteArray old = "old content\r\n";
+        write(p, old);
+        LineList list;
+        list.append(QByteArray(256 * 1024, 'x'));
+
+        // A file-size limit makes the write fail part-way, as a full disk would.
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const QString message = failureOf([&] { list.save(p); });
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QCOMPARE(message, QStringLiteral("Stream write error"));
+        QCOMPARE(read(p), old);
+        QCOMPARE(QDir(m_dir.path()).entryList({"big.txt*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"big.txt"});
+    }
+
+    void item_outsideList_reportsPosition_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("position");
+        QTest::newRow("one past a one-item list") << 1 << 1;
+        QTest::newRow("empty list") << 0 << 0;
+        QTest::newRow("negative") << 2 << -1;
+    }
+
+    void item_outsideList_reportsPosition()
+    {
+        QFETCH(int, count);
+        QFETCH(int, position);
+        LineList list;
+        for (int i = 0; i < count; ++i)
+            list.append("x");
+        QCOMPARE(failureOf([&] { list.item(position); }),
+                 QStringLiteral("List index out of bounds (%1)").arg(position));
+    }
+
+    void replace_positions_data()
+    {
+        QTest::addColumn<Lines>("before");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<Lines>("after");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("0 of empty appends") << Lines{} << 0 << Lines{"s"} << false;
+        QTest::newRow("1 of one appends") << Lines{"a"} << 1 << Lines{"a", "s"} << false;
+        QTest::newRow("2 of one fails") << Lines{"a"} << 2 << Lines{"a"} << true;
+        QTest::newRow("inside replaces") << Lines{"a", "b", "c"} << 1 << Lines{"a", "s", "c"} << false;
+        QTest::newRow("negative fails") << Lines{"a"} << -1 << Lines{"a"} << true;
+    }
+
+    void replace_positions()
+    {
+        QFETCH(Lines, before);
+        QFETCH(int, position);
+        QFETCH(Lines, after);
+        QFETCH(bool, fails);
+        LineList list;
+        for (const QByteArray &item : before)
+            list.append(item);
+        const QString message = failureOf([&] { list.replace(position, "s"); });
+        QCOMPARE(message, fails ? QStringLiteral("Unable to insert a line") : QString());
+        QCOMPARE(list.items(), after);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLineList)
+#include "tst_linelist.moc"
