@@ -30,9 +30,18 @@ inline constexpr qint64 pieceSize = 64 * 1024;
 // opened, "Failed to Load Stream" when both readings fail.
 LoadedDocument load(const QByteArray &path);
 
+// The two readings of load() on an open device: first in mode, then, from the
+// same starting position, in the other mode. Throws "Failed to Load Stream"
+// when both fail.
+LoadedDocument load(QIODevice &device, ReadingMode mode);
+
 // Reads an open device in one mode; returns nullptr when the data cannot be
 // read in that mode (not RTF, or a read error). The device is read from its
-// current position.
+// current position. Plain text gets its line ends folded (LineEndNormalizer)
+// and its link addresses (http://, https://, ftp://, www., mailto:) marked as
+// anchors; its formats never name a face or size, so it always shows in the
+// document's default font. Text beyond the capacity is dropped and *truncated
+// is set.
 std::shared_ptr<QTextDocument> read(QIODevice &device, ReadingMode mode, bool *truncated = nullptr);
 
 } // namespace DocumentLoader

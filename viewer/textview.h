@@ -32,6 +32,7 @@ public:
     void load(const QByteArray &path);
     // Shows a document that was loaded elsewhere (the view's load calls it).
     void show(LoadedDocument loaded);
+    using QWidget::show;
 
     // The default character format: plain text follows it, also after a later
     // change; rich text keeps the formatting its file sets.
@@ -44,6 +45,8 @@ public:
 
     // The shown document, never null (empty at start). Read-only by contract.
     const QTextDocument *document() const;
+    // The same document, shared; it stays valid after the next load.
+    std::shared_ptr<QTextDocument> sharedDocument() const;
     bool isRich() const;
 
     // Selection in characters from the start of the text; length never negative.
@@ -55,7 +58,9 @@ public:
     void select(qsizetype start, qsizetype length);
 
     // Puts the selection on the clipboard: plain text at once, the rich form
-    // (HTML) built only when another program asks for it.
+    // (HTML) built only when another program asks for it. An empty selection
+    // leaves the clipboard as it was, so a click that only moves the caret
+    // does not throw away what was copied.
     void copySelection() const;
 
 signals:
