@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# End-to-end checks of the real program: start-up on fixture files, auto-copy of
+# a mouse selection, the error box for a missing font.dat, and font.dat written
+# by the exit button and by Alt+F4.
+#   e2e.sh PATH-TO-talvir
+set -uo pipefail
+
+program="$1"
+for tool in Xvfb openbox xdotool xclip; do
+    command -v "$tool" >/dev/null || { echo "missing tool: $tool"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own, so the test never touches the user's.
+display=""
+for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free display"; exit 1; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+passed=0
+failed=0
+check() { # check NAME CONDITION-RESULT(0/1) DETAIL
+    if [ "$2" -eq 0 ]; then echo "PASS: $1"; passed=$((passed + 1));
+    else echo "FAIL: $1 ($3)"; failed=$((failed + 1)); fi
+}
+
+cp1251() { printf '%s' "$1" | iconv -f UTF-8 -t WINDOWS-1251; }
+
+fixture() { # fixture DIR: every start-up file present
+    mkdir -p "$1"
+    printf 'Arial\r\n12\r\n' >"$1/font.dat"
+    { cp1251 "Привет мир"; printf '\r\n'; cp1251 "вторая строка"; printf '\r\n'; } >"$1/zelmos.txt"
+    printf 'A\r\n' >"$1/names.txt"
+    printf 'a.txt\r\n' >"$1/files.txt"
+    printf 'section a\r\n' >"$1/a.txt"
+}
+
+app_pid=""
+start_program() { # start_program DIR
+    (cd "$1" && exec "$program") >"$work/program.log" 2>&1 &
+    app_pid=$!
+    pids+=("$app_pid")
+}
+
+wait_window() { # wait_window NAME-REGEX -> window id on stdout
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_exit() { # wait_exit PID -> 0 when it ended within 10 s
+    for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
+
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+
+main_window() { # the main window (caption "Тальвир")
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Тальвир$' 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# 1. Start-up with every file, then a mouse selection lands on the clipboard.
+dir="$work/full"; fixture "$dir"
+start_program "$dir"
+win=$(main_window); check "main window appears" $? "no window"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$win")"   # X Y WIDTH HEIGHT
+# The view starts below the bevel (3 px) and the toolbar (about 26 px); its
+# first line is the first text line. Drag across the first word.
+view_y=$((Y + 3 + 28 + 12))
+printf '' | xclip -selection clipboard
+xdotool mousemove $((X + 12)) "$view_y" mousedown 1 mousemove $((X + 40)) "$view_y" mousemove $((X + 60)) "$view_y" mouseup 1
+sleep 0.5
+got=$(clipboard)
+case "$got" in
+    Привет*) check "drag selection is on the clipboard" 0 "";;
+    *) check "drag selection is on the clipboard" 1 "clipboard: '$got'";;
+esac
+# A double-click selects a word, which is copied at once.
+xdotool mousemove $((X + 150)) "$view_y" click --repeat 2 --delay 80 1
+sleep 0.5
+got=$(clipboard)
+[ "$got" = "мир" ]; check "double-click copies the word" $? "clipboard: '$got'"
+
+# 2. The exit button writes font.dat and ends the program.
+rm -f "$dir/font.dat"
+xdotool mousemove $((X + 295 + 11 + 2)) $((Y + 3 + 13)) click 1
+wait_exit "$app_pid"; check "exit button ends the program" $? "still running"
+[ -f "$dir/font.dat" ] && head -c 7 "$dir/font.dat" | grep -q '^Arial'
+check "exit button writes font.dat" $? "$(od -c "$dir/font.dat" 2>/dev/null | head -3)"
+
+# 3. Alt+F4 asks the window to close the same way.
+rm -f "$dir/font.dat"
+start_program "$dir"
+win=$(main_window); check "main window appears again" $? "no window"
+sleep 1
+xdotool windowactivate --sync "$win" 2>/dev/null; sleep 0.3
+xdotool key --window "$win" alt+F4
+wait_exit "$app_pid"; check "Alt+F4 ends the program" $? "still running"
+[ -f "$dir/font.dat" ]; check "Alt+F4 writes font.dat" $? "no font.dat"
+
+# 4. font.dat missing: the error box shows the file-open message.
+dir2="$work/nofont"; fixture "$dir2"; rm -f "$dir2/font.dat"
+start_program "$dir2"
+box=""
+for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Тальвир$' 2>/dev/null | head -n1)
+    [ -n "$box" ] && break; sleep 0.1
+done
+sleep 0.5
+printf '' | xclip -selection clipboard
+xdotool windowactivate --sync "$box" 2>/dev/null; sleep 0.3
+xdotool key --window "$box" ctrl+c   # a message box copies its text on Ctrl+C
+sleep 0.3
+got=$(clipboard)
+echo "$got" | grep -q 'Cannot open file font.dat\.'
+check "missing font.dat shows the error box with its message" $? "box text: '$got'"
+xdotool key --window "$box" Return
+win=$(main_window); check "main window opens after the error box" $? "no window"
+sleep 0.5
+xdotool windowactivate --sync "$win" 2>/dev/null; xdotool key --window "$win" alt+F4
+wait_exit "$app_pid"; check "program ends after the error box" $? "still running"
+[ -f "$dir2/font.dat" ]; check "closing repairs a missing font.dat" $? "no font.dat"
+
+echo "e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
