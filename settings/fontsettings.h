@@ -1,0 +1,65 @@
+#pragma once
+
+#include "linelist.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QStringView>
+
+#include <functional>
+
+// The view's remembered font: font.dat holds its face name (line 1) and its size
+// in points (line 2); later lines are kept as they are.
+//
+// Heights follow the Windows convention: negative for a character height (the
+// usual case), positive for a cell height, 0 for the face's default. A QFont
+// holds a negative height h as pixel size -h. Qt has no cell height and no
+// "default" pixel size, so a positive height is taken as that many pixels and a
+// height of 0 leaves the size as it was. Pixel sizes are capped at
+// maxPixelSize, far beyond any readable text, so that a wild size in font.dat
+// cannot make the layout run out of range.
+namespace FontSettings {
+
+constexpr int maxNameLength = 31;
+constexpr int maxPixelSize = 4096;
+
+// number * numerator / denominator in 64 bits, to the nearest whole number with
+// halves away from zero; -1 when the denominator is 0 or the result does not
+// fit in 32 bits (the classic rounding helper behaves so).
+int mulDiv(int number, int numerator, int denominator);
+
+// Points and heights through the screen's logical pixels per inch:
+//   size = -height * 72 / ppi, height = -(size * ppi / 72), each rounded.
+//   At 96 ppi: 8 <-> -11, 10 <-> -13, 12 <-> -16.
+int sizeFromHeight(int height, int ppi);
+int heightFromSize(int size, int ppi);
+
+// The logical pixels per inch of the primary screen (96 without a screen).
+int screenPpi();
+
+int height(const QFont &font, int ppi);
+void setHeight(QFont &font, int height);
+int size(const QFont &font, int ppi);
+void setSize(QFont &font, int size, int ppi);
+
+// The face name as Windows-1251 bytes; a character without a byte becomes '?'.
+QByteArray name(const QFont &font);
+// A name longer than 31 characters is cut to its first 31; an empty name is
+// ignored and the font keeps its face.
+void setName(QFont &font, const QByteArray &cp1251Name);
+void setName(QFont &font, QStringView name);
+
+// The start-up step: loads the file into l5, sets the name from item 0 and then
+// the size from item 1, calling apply with the font after each step, so that a
+// failure of the size step leaves the name applied. Throws Failure: "Cannot open
+// file %s", "List index out of bounds (0)" or "(1)", "'%s' is not a valid
+// integer value".
+void restore(LineList &l5, const QByteArray &path, QFont font, int ppi,
+             const std::function<void(const QFont &)> &apply);
+
+// The closing step: item 0 becomes the font's name, item 1 its size in points
+// as a decimal number (appended when l5 is shorter), then l5 is saved to the
+// file. Throws Failure: "Cannot create file %s", "Stream write error".
+void store(LineList &l5, const QByteArray &path, const QFont &font, int ppi);
+
+} // namespace FontSettings

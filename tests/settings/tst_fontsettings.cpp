@@ -1,0 +1,342 @@
+#include "failure.h"
+#include "fontsettings.h"
+#include "linelist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <limits>
+
+using Lines = QList<QByteArray>;
+
+namespace {
+
+// The view's font before the settings touch it: Lucida Console, height -11.
+QFont mainWindowFont()
+{
+    QFont font(QStringLiteral("Lucida Console"));
+    font.setPixelSize(11);
+    return font;
+}
+
+// A font as "family/pixel size", for short comparisons.
+QString describe(const QFont &font)
+{
+    return QStringLiteral("%1/%2").arg(font.family()).arg(font.pixelSize());
+}
+
+} // namespace
+
+class TestFontSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCurrent;
+
+    // The program names font.dat bare, against its working directory.
+    static constexpr const char *file = "font.dat";
+
+    static void write(const QByteArray &bytes)
+    {
+        QFile f(QString::fromLatin1(file));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+    static QByteArray read()
+    {
+        QFile f(QString::fromLatin1(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    // Runs the start-up step; returns the failure message, or an empty string.
+    static QString restore(LineList &l5, QFont &view, QStringList *applied = nullptr)
+    {
+        try {
+            FontSettings::restore(l5, file, view, 96, [&](const QFont &font) {
+                view = font;
+                if (applied)
+                    applied->append(describe(font));
+            });
+        } catch (const Failure &failure) {
+            return failure.message();
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_oldCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+    }
+
+    void cleanupTestCase() { QDir::setCurrent(m_oldCurrent); }
+
+    void init() { QFile::remove(QString::fromLatin1(file)); }
+
+    void mulDiv_roundsHalvesAwayFromZero_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("numerator");
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<int>("result");
+        QTest::newRow("exact") << 12 << 96 << 72 << 16;
+        QTest::newRow("below half rounds down") << 1 << 1 << 3 << 0;
+        QTest::newRow("above half rounds up") << 2 << 1 << 3 << 1;
+        QTest::newRow("half, positive") << 3 << 12 << 72 << 1;
+        QTest::newRow("half, negative") << -3 << 12 << 72 << -1;
+        QTest::newRow("negative denominator") << 3 << 12 << -72 << -1;
+        QTest::newRow("both negative") << -3 << -12 << 72 << 1;
+        QTest::newRow("zero denominator") << 5 << 5 << 0 << -1;
+        QTest::newRow("product beyond 32 bits")
+            << std::numeric_limits<int>::max() << 72 << 96 << 1610612735;
+        QTest::newRow("result beyond 32 bits")
+            << std::numeric_limits<int>::max() << 96 << 72 << -1;
+    }
+
+    void mulDiv_roundsHalvesAwayFromZero()
+    {
+        QFETCH(int, number);
+        QFETCH(int, numerator);
+        QFETCH(int, denominator);
+        QFETCH(int, result);
+        QCOMPARE(FontSettings::mulDiv(number, numerator, denominator), result);
+    }
+
+    void sizeAndHeight_convertThroughPpi_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("ppi");
+        QTest::addColumn<int>("height");
+        QTest::newRow("8 pt at 96") << 8 << 96 << -11;
+        QTest::newRow("10 pt at 96") << 10 << 96 << -13;
+        QTest::newRow("12 pt at 96") << 12 << 96 << -16;
+        QTest::newRow("14 pt at 96") << 14 << 96 << -19;
+        QTest::newRow("9 pt at 120") << 9 << 120 << -15;
+        QTest::newRow("negative size is a cell height") << -12 << 96 << 16;
+        QTest::newRow("zero") << 0 << 96 << 0;
+    }
+
+    void sizeAndHeight_convertThroughPpi()
+    {
+        QFETCH(int, size);
+        QFETCH(int, ppi);
+        QFETCH(int, height);
+        QCOMPARE(FontSettings::heightFromSize(size, ppi), height);
+        QCOMPARE(FontSettings::sizeFromHeight(height, ppi), size);
+    }
+
+    void setSize_heightBecomesPixelSize_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<int>("sizeBack");
+        QTest::newRow("character height") << 12 << 16 << 12;
+        QTest::newRow("cell height taken as pixels") << -12 << 16 << 12;
+        QTest::newRow("zero keeps the size") << 0 << 11 << 8;
+        QTest::newRow("huge size is capped") << 100000 << FontSettings::maxPixelSize << 3072;
+        QTest::newRow("size beyond 32-bit height") << std::numeric_limits<int>::max() << 1 << 1;
+    }
+
+    void setSize_heightBecomesPixelSize()
+    {
+        QFETCH(int, size);
+        QFETCH(int, pixelSize);
+        QFETCH(int, sizeBack);
+        QFont font = mainWindowFont();
+        FontSettings::setSize(font, size, 96);
+        QCOMPARE(font.pixelSize(), pixelSize);
+        QCOMPARE(FontSettings::size(font, 96), sizeBack);
+    }
+
+    void size_pointSizedFont_usesPoints()
+    {
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(14);
+        QCOMPARE(FontSettings::height(font, 96), -19);
+        QCOMPARE(FontSettings::size(font, 96), 14);
+    }
+
+    void setName_cutsOrIgnores_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("plain") << QByteArray("Arial") << "Arial";
+        QTest::newRow("Windows-1251 bytes") << QByteArray("\xd8\xf0\xe8\xf4\xf2") << u"Шрифт"_qs;
+        QTest::newRow("31 characters kept") << QByteArray(31, 'a') << QString(31, u'a');
+        QTest::newRow("32 characters cut") << QByteArray(32, 'b') << QString(31, u'b');
+        QTest::newRow("empty ignored") << QByteArray() << "Lucida Console";
+        QTest::newRow("space is a name") << QByteArray(" ") << " ";
+    }
+
+    void setName_cutsOrIgnores()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, family);
+        QFont font = mainWindowFont();
+        FontSettings::setName(font, name);
+        QCOMPARE(font.family(), family);
+    }
+
+    // Names picked in the font dialog come as text.
+    void setName_textCutsOrIgnores_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("plain") << "Arial" << "Arial";
+        QTest::newRow("32 characters cut") << QString(32, u'b') << QString(31, u'b');
+        QTest::newRow("empty ignored") << QString() << "Lucida Console";
+        QTest::newRow("surrogate pair not split")
+            << QString(30, u'a') + u"\U0001D11Ez"_qs << QString(30, u'a');
+    }
+
+    void setName_textCutsOrIgnores()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, family);
+        QFont font = mainWindowFont();
+        FontSettings::setName(font, QStringView(name));
+        QCOMPARE(font.family(), family);
+    }
+
+    void restore_appliesNameThenSize_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("applied");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("Arial 12") << QByteArray("Arial\r\n12\r\n")
+                                  << QStringList{"Arial/11", "Arial/16"} << QString();
+        QTest::newRow("third line") << QByteArray("Arial\r\n12\r\nx\r\n")
+                                    << QStringList{"Arial/11", "Arial/16"} << QString();
+        QTest::newRow("leading space") << QByteArray("Arial\r\n 12\r\n")
+                                       << QStringList{"Arial/11", "Arial/16"} << QString();
+        QTest::newRow("plus sign") << QByteArray("Arial\r\n+12\r\n")
+                                   << QStringList{"Arial/11", "Arial/16"} << QString();
+        QTest::newRow("hexadecimal") << QByteArray("Arial\r\n$C")
+                                     << QStringList{"Arial/11", "Arial/16"} << QString();
+        QTest::newRow("trailing space fails after the name")
+            << QByteArray("Arial\r\n12 \r\n") << QStringList{"Arial/11"}
+            << "'12 ' is not a valid integer value";
+        QTest::newRow("empty size line")
+            << QByteArray("Arial\r\n\r\n") << QStringList{"Arial/11"}
+            << "'' is not a valid integer value";
+        QTest::newRow("single line") << QByteArray("Arial\r\n") << QStringList{"Arial/11"}
+                                     << "List index out of bounds (1)";
+        QTest::newRow("empty file") << QByteArray() << QStringList{}
+                                    << "List index out of bounds (0)";
+        QTest::newRow("empty first line keeps the name")
+            << QByteArray("\r\n10\r\n")
+            << QStringList{"Lucida Console/11", "Lucida Console/13"} << QString();
+    }
+
+    void restore_appliesNameThenSize()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, applied);
+        QFETCH(QString, failure);
+        write(bytes);
+        LineList l5;
+        QFont view = mainWindowFont();
+        QStringList calls;
+        QCOMPARE(restore(l5, view, &calls), failure);
+        QCOMPARE(calls, applied);
+    }
+
+    void restore_missingFile_keepsFont()
+    {
+        LineList l5;
+        QFont view = mainWindowFont();
+        QStringList calls;
+        QCOMPARE(restore(l5, view, &calls), QStringLiteral("Cannot open file font.dat"));
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(l5.count(), 0);
+    }
+
+    // Start-up, then closing without any change in between.
+    void restoreThenStore_writesNameAndSize_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("same lines back") << QByteArray("Arial\r\n12\r\n")
+                                         << QByteArray("Arial\r\n12\r\n");
+        QTest::newRow("third line kept") << QByteArray("Arial\r\n12\r\nx\r\n")
+                                         << QByteArray("Arial\r\n12\r\nx\r\n");
+        QTest::newRow("line ends made CR LF") << QByteArray("Arial\n12")
+                                              << QByteArray("Arial\r\n12\r\n");
+        QTest::newRow("plus sign dropped") << QByteArray("Arial\r\n+12\r\n")
+                                           << QByteArray("Arial\r\n12\r\n");
+        QTest::newRow("single line repaired") << QByteArray("Arial\r\n")
+                                              << QByteArray("Arial\r\n8\r\n");
+        QTest::newRow("empty file repaired") << QByteArray()
+                                             << QByteArray("Lucida Console\r\n8\r\n");
+        QTest::newRow("bad size keeps the old size") << QByteArray("Arial\r\n12 \r\n")
+                                                     << QByteArray("Arial\r\n8\r\n");
+        QTest::newRow("empty first line") << QByteArray("\r\n12\r\n")
+                                          << QByteArray("Lucida Console\r\n12\r\n");
+        QTest::newRow("Cyrillic name") << QByteArray("\xd8\xf0\xe8\xf4\xf2\r\n10\r\n")
+                                       << QByteArray("\xd8\xf0\xe8\xf4\xf2\r\n10\r\n");
+        QTest::newRow("long name cut") << QByteArray(40, 'n') + "\r\n10\r\n"
+                                       << QByteArray(31, 'n') + "\r\n10\r\n";
+        QTest::newRow("negative size loses its sign") << QByteArray("Arial\r\n-12\r\n")
+                                                      << QByteArray("Arial\r\n12\r\n");
+        QTest::newRow("zero size keeps the old size") << QByteArray("Arial\r\n0\r\n")
+                                                      << QByteArray("Arial\r\n8\r\n");
+    }
+
+    void restoreThenStore_writesNameAndSize()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, written);
+        write(bytes);
+        LineList l5;
+        QFont view = mainWindowFont();
+        restore(l5, view);
+        FontSettings::store(l5, file, view, 96);
+        QCOMPARE(read(), written);
+    }
+
+    void store_missingFile_createsIt()
+    {
+        LineList l5;
+        QFont view = mainWindowFont();
+        QCOMPARE(restore(l5, view), QStringLiteral("Cannot open file font.dat"));
+        FontSettings::store(l5, file, view, 96);
+        QCOMPARE(read(), QByteArray("Lucida Console\r\n8\r\n"));
+    }
+
+    void store_nameWithoutWindows1251Byte_writesQuestionMark()
+    {
+        LineList l5;
+        QFont view = mainWindowFont();
+        view.setFamily(u"Noto 日本"_qs);
+        FontSettings::store(l5, file, view, 96);
+        QCOMPARE(read(), QByteArray("Noto ??\r\n8\r\n"));
+    }
+
+    void store_readOnlyFile_failsAndKeepsIt()
+    {
+        write("Arial\r\n12\r\n");
+        QFile f(QString::fromLatin1(file));
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadUser));
+        LineList l5;
+        QFont view = mainWindowFont();
+        QString message;
+        try {
+            FontSettings::store(l5, file, view, 96);
+        } catch (const Failure &failure) {
+            message = failure.message();
+        }
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(message, QStringLiteral("Cannot create file font.dat"));
+        QCOMPARE(read(), QByteArray("Arial\r\n12\r\n"));
+    }
+};
+
+QTEST_MAIN(TestFontSettings)
+#include "tst_fontsettings.moc"
