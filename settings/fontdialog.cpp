@@ -64,6 +64,7 @@ FontDialog::FontDialog(QWidget *parent, int ppi)
     // Qt's own dialog as a plain child widget, without its buttons.
     m_chooser->setObjectName(QStringLiteral("fontChooser"));
     m_chooser->setWindowFlags(Qt::Widget);
+    m_chooser->setSizeGripEnabled(false);
     m_chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     // Escape inside the chooser would close only the chooser; it closes the
     // whole dialog instead, like Cancel.

@@ -23,7 +23,8 @@ class FontDialog : public QDialog
     Q_OBJECT
 
 public:
-    // ppi converts between the chooser's points and the font's pixel height.
+    // ppi converts between the chooser's points and the font's pixel height;
+    // 0 takes the screen's logical pixels per inch.
     explicit FontDialog(QWidget *parent = nullptr, int ppi = 0);
 
     // Name, pixel size and style (bold, italic, underline, strike-out).
