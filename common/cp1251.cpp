@@ -24,7 +24,8 @@ std::optional<QByteArray> encode(QStringView text)
 {
     // The converter may substitute an unmappable character silently, so the
     // bytes count only when they decode back to the very same text.
-    QByteArray bytes = encodeLossy(text);
+    QStringEncoder encoder(codecName, QStringConverter::Flag::Stateless);
+    QByteArray bytes = encoder.encode(text);
     if (decode(bytes) != text)
         return std::nullopt;
     return bytes;
@@ -33,7 +34,19 @@ std::optional<QByteArray> encode(QStringView text)
 QByteArray encodeLossy(QStringView text)
 {
     QStringEncoder encoder(codecName, QStringConverter::Flag::Stateless);
-    return encoder.encode(text);
+    const QByteArray bytes = encoder.encode(text);
+    if (decode(bytes) == text)
+        return bytes;
+    // The converter's own substitute is a control byte (0x1A); use '?' instead,
+    // one per character (a surrogate pair is one character).
+    QByteArray result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const auto one = encode(text.mid(i, length));
+        result += one ? *one : QByteArray("?");
+        i += length - 1;
+    }
+    return result;
 }
 
 } // namespace Cp1251

@@ -41,6 +41,7 @@ private slots:
         QCOMPARE(Cp1251::encode(u"Привет"), std::optional<QByteArray>(privet));
         QCOMPARE(Cp1251::encode(u"日本"), std::optional<QByteArray>());
         QCOMPARE(Cp1251::encode(u"a?"), std::optional<QByteArray>("a?"));
+        QCOMPARE(Cp1251::encodeLossy(u"Я日\U0001F600z"), QByteArray("\xdf??z"));
     }
 };
 
