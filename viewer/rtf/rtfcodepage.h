@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QStringDecoder;
+
+// Decoding of the 8-bit text of RTF (\'hh and raw bytes) by Windows code page.
+namespace RtfCodepage {
+
+// Pseudo code page of fonts with \fcharset2 (Symbol, Wingdings): their bytes are
+// glyph numbers, not characters of any code page.
+inline constexpr int symbol = 2;
+
+// The code page of a font's \fcharsetN; 0 when the charset says nothing
+// (\fcharset1, unknown values), so the document's \ansicpg applies.
+//   204 => 1251, 0 => 1252, 238 => 1250, 161 => 1253, 128 => 932, 2 => symbol
+int fromCharset(int charset);
+
+// True for the code pages whose characters take one or two bytes (932, 936, 949, 950).
+bool isDoubleByte(int codepage);
+
+// A single-byte code page as a table; bytes without a character map to U+FFFD.
+// Unknown code pages decode as Windows-1252.
+struct Table
+{
+    std::array<char16_t, 256> chars;
+};
+const Table &table(int codepage);
+
+// Decodes bytes of a double-byte code page (or any code page) in one go.
+QString decode(int codepage, QByteArrayView bytes);
+
+// A character of a \fcharset2 font: the common Symbol and Wingdings glyphs as
+// the Unicode characters they draw, the rest as U+F000 + byte, as word
+// processors do.   ('b', Symbol 0xb7) => U+2022 BULLET
+char16_t symbolChar(uint8_t byte, bool wingdings);
+
+} // namespace RtfCodepage
