@@ -156,18 +156,20 @@ private:
     bool m_truncated = false;
 };
 
-std::shared_ptr<QTextDocument> newDocument(ReadingMode mode)
+std::shared_ptr<QTextDocument> newDocument()
 {
     auto document = std::make_shared<QTextDocument>();
     document->setUndoRedoEnabled(false);
-    if (mode == ReadingMode::PlainText)
-        document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     return document;
 }
 
 std::shared_ptr<QTextDocument> readPlain(QIODevice &device, bool *truncated)
 {
-    auto document = newDocument(ReadingMode::PlainText);
+    // The plain-text layout lays out a changed paragraph at once on every
+    // insertion, which makes a long paragraph built piece by piece cost the
+    // square of its length. A document has no layout until it is asked for
+    // one, so the layout is attached only when the text is complete.
+    auto document = newDocument();
     PlainTextBuilder builder(document.get());
     LineEndNormalizer normalizer;
     QByteArray piece(DocumentLoader::pieceSize, Qt::Uninitialized);
@@ -187,12 +189,13 @@ std::shared_ptr<QTextDocument> readPlain(QIODevice &device, bool *truncated)
     builder.add(text);
     builder.finish();
     *truncated = builder.truncated();
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     return document;
 }
 
 std::shared_ptr<QTextDocument> readRich(QIODevice &device, bool *truncated)
 {
-    auto document = newDocument(ReadingMode::RichText);
+    auto document = newDocument();
     RtfReader reader(document.get());
     QByteArray piece(DocumentLoader::pieceSize, Qt::Uninitialized);
     bool over = false;
