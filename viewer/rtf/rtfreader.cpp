@@ -292,6 +292,11 @@ private:
     QString pending;
     QTextCharFormat pendingFormat;
     bool formatDirty = true;
+    // The code page of the text, worked out again when the font may have changed.
+    bool codepageDirty = true;
+    int codepage = 1252;
+    bool wingdings = false;
+    const RtfCodepage::Table *codepageTable = nullptr;
     bool blockPending = false;
     QTextCharFormat pendingBlockFormat;
     QByteArray doubleBytes;
@@ -361,6 +366,7 @@ void RtfReader::Private::groupEnd()
     }
     stack.pop_back();
     formatDirty = true;
+    codepageDirty = true;
 }
 
 void RtfReader::Private::controlSymbol(char symbol)
@@ -568,15 +574,19 @@ void RtfReader::Private::normalWord(Word word, bool hasParameter, int p)
     ParaProps &para = s.para;
     const bool on = !hasParameter || p != 0;
     switch (word) {
-    case Word::Ansi: ansiCodepage = 1252; return;
-    case Word::Mac: ansiCodepage = 10000; return;
-    case Word::Pc: ansiCodepage = 437; return;
-    case Word::Pca: ansiCodepage = 850; return;
+    case Word::Ansi: ansiCodepage = 1252; codepageDirty = true; return;
+    case Word::Mac: ansiCodepage = 10000; codepageDirty = true; return;
+    case Word::Pc: ansiCodepage = 437; codepageDirty = true; return;
+    case Word::Pca: ansiCodepage = 850; codepageDirty = true; return;
     case Word::AnsiCodepage:
         if (p > 0)
             ansiCodepage = p;
+        codepageDirty = true;
         return;
-    case Word::DefaultFont: defaultFont = p; formatDirty = true; return;
+    case Word::DefaultFont:
+        defaultFont = p;
+        formatDirty = codepageDirty = true;
+        return;
 
     case Word::Par:
     case Word::Page:
@@ -671,6 +681,7 @@ void RtfReader::Private::normalWord(Word word, bool hasParameter, int p)
     default: return;
     }
     formatDirty = true;
+    codepageDirty = true;
 }
 
 void RtfReader::Private::startFieldResult()
@@ -738,7 +749,15 @@ void RtfReader::Private::decodeBytes(QByteArrayView bytes)
     const State &s = stack.back();
     if (s.dest == Dest::Normal && s.ch.hidden)
         return; // hidden text (\v) is not shown
-    const int codepage = currentCodepage();
+    if (codepageDirty) {
+        codepageDirty = false;
+        codepage = currentCodepage();
+        const int index = s.ch.font >= 0 ? s.ch.font : defaultFont;
+        wingdings = fonts.value(index).wingdings;
+        codepageTable = codepage == RtfCodepage::symbol || RtfCodepage::isDoubleByte(codepage)
+                            ? nullptr
+                            : &RtfCodepage::table(codepage);
+    }
     if (RtfCodepage::isDoubleByte(codepage)) {
         if (doubleBytesCodepage != codepage)
             flushDoubleBytes();
@@ -746,25 +765,32 @@ void RtfReader::Private::decodeBytes(QByteArrayView bytes)
         doubleBytes.append(bytes);
         return;
     }
-    QString chars;
-    chars.reserve(bytes.size());
-    if (codepage == RtfCodepage::symbol) {
-        const int index = s.ch.font >= 0 ? s.ch.font : defaultFont;
-        const bool wingdings = fonts.value(index).wingdings;
-        for (const char b : bytes)
-            if (uint8_t(b) >= 0x20)
-                chars.append(QChar(RtfCodepage::symbolChar(uint8_t(b), wingdings)));
-            else if (b == '\t')
-                chars.append(u'\t');
-    } else {
-        const RtfCodepage::Table &t = RtfCodepage::table(codepage);
+    // Most text goes straight to the pending run; the field instruction takes a copy.
+    QString fieldChars;
+    QString *target = &fieldChars;
+    if (s.dest == Dest::Normal) {
+        ensureFormat();
+        if (pending.isEmpty())
+            prepareContent(paragraphLevel());
+        target = &pending;
+    }
+    if (codepageTable) {
+        const char16_t *table = codepageTable->chars.data();
         for (const char b : bytes) {
             const uint8_t u = uint8_t(b);
             if (u >= 0x20 || u == '\t')
-                chars.append(QChar(t.chars[u]));
+                target->append(QChar(table[u]));
+        }
+    } else {
+        for (const char b : bytes) {
+            if (uint8_t(b) >= 0x20)
+                target->append(QChar(RtfCodepage::symbolChar(uint8_t(b), wingdings)));
+            else if (b == '\t')
+                target->append(u'\t');
         }
     }
-    appendChars(chars);
+    if (target == &fieldChars)
+        appendChars(fieldChars);
 }
 
 void RtfReader::Private::flushDoubleBytes()
