@@ -87,24 +87,27 @@ public:
 private:
     static constexpr qsizetype maxHeldBack = 4096;
 
+    // The text goes in with one insertion and the addresses in it are marked
+    // afterwards: one insertion per address costs several times as much.
     void write(QStringView text)
     {
-        qsizetype done = 0;
+        const int base = m_cursor.position();
+        insert(text, m_plainFormat);
+        text = text.first(m_cursor.position() - base); // what fitted
+        QTextCursor link(m_cursor.document());
         qsizetype i = 0;
-        while (i < text.size() && !m_truncated) {
+        while (i < text.size()) {
             const qsizetype length = linkAt(text, i);
             if (length == 0) {
                 ++i;
                 continue;
             }
-            insert(text.sliced(done, i - done), m_plainFormat);
-            const QStringView address = text.sliced(i, length);
-            m_linkFormat.setAnchorHref(m_hrefPrefix + address.toString());
-            insert(address, m_linkFormat);
+            link.setPosition(base + int(i));
+            link.setPosition(base + int(i + length), QTextCursor::KeepAnchor);
+            m_linkFormat.setAnchorHref(m_hrefPrefix + text.sliced(i, length).toString());
+            link.setCharFormat(m_linkFormat);
             i += length;
-            done = i;
         }
-        insert(text.sliced(done), m_plainFormat);
     }
 
     // The length of the address that starts at i, or 0; sets m_hrefPrefix.
