@@ -278,6 +278,9 @@ void TestRtfReader::paragraph_words_setBlockFormat()
     QCOMPARE(indented.textIndent(), -24.0);
     QCOMPARE(indented.topMargin(), 16.0);
     QCOMPARE(indented.bottomMargin(), 8.0);
+    // The hanging indent is a tab stop, counted from where the first line starts.
+    QCOMPARE(indented.tabPositions().size(), 1);
+    QCOMPARE(indented.tabPositions().at(0).position, 24.0);
 
     const QList<QTextOption::Tab> tabs = cursorAt(*document, "a\tb").blockFormat().tabPositions();
     QCOMPARE(tabs.size(), 2);

@@ -847,7 +847,9 @@ QTextCharFormat RtfReader::Private::buildCharFormat() const
     const CharProps &ch = stack.back().ch;
     QTextCharFormat f;
     const auto font = fonts.constFind(ch.font >= 0 ? ch.font : defaultFont);
-    if (font != fonts.constEnd() && !font->family.isEmpty())
+    // Text of a symbol font has become ordinary Unicode characters (a bullet, a
+    // Greek letter), which that font's own encoding would draw wrongly or not at all.
+    if (font != fonts.constEnd() && !font->family.isEmpty() && font->codepage != RtfCodepage::symbol)
         f.setFontFamilies({font->family});
     f.setFontPointSize(ch.halfPoints / 2.0);
     if (ch.bold)
@@ -897,8 +899,24 @@ QTextBlockFormat RtfReader::Private::buildBlockFormat() const
     }
     if (para.rightToLeft)
         f.setLayoutDirection(Qt::RightToLeft);
-    if (!para.tabs.isEmpty())
-        f.setTabPositions(para.tabs);
+    // RTF measures tab stops from the page margin, Qt from where the line
+    // starts, which is the left indent (plus the first-line indent on the first line).
+    QList<QTextOption::Tab> tabs;
+    for (QTextOption::Tab tab : para.tabs) {
+        tab.position -= qreal(para.left) / twipsPerPixel;
+        if (tab.position > 0)
+            tabs.append(tab);
+    }
+    // A hanging indent is a tab stop too: a list label and its tab end there.
+    if (para.first < 0 && para.left > 0) {
+        const qreal indent = qreal(-para.first) / twipsPerPixel;
+        const auto before = std::find_if(tabs.begin(), tabs.end(),
+                                         [&](const QTextOption::Tab &t) { return t.position >= indent; });
+        if (before == tabs.end() || before->position != indent)
+            tabs.insert(before, QTextOption::Tab(indent, QTextOption::LeftTab));
+    }
+    if (!tabs.isEmpty())
+        f.setTabPositions(tabs);
     return f;
 }
 
