@@ -199,6 +199,7 @@ private slots:
         } else {
             QVERIFY(!qobject_cast<QPlainTextDocumentLayout *>(loaded.document->documentLayout()));
             QVERIFY2(!shown.contains("\\rtf"), qPrintable(shown));
+            QVERIFY2(shown.contains("hello"), qPrintable(shown));
         }
     }
 
