@@ -86,6 +86,7 @@ private slots:
     void characterStyles_words_applied();
     void paragraph_words_setBlockFormat();
     void table_rowsAndCells_realTable();
+    void table_mergedCells_span();
     void table_nested_insideCell();
     void picture_png_isImageWmfSkipped();
     void hyperlink_field_isAnchorShowingResult();
@@ -319,6 +320,21 @@ void TestRtfReader::table_rowsAndCells_realTable()
     const QList<QTextLength> widths = table->format().columnWidthConstraints();
     QCOMPARE(widths.size(), 2);
     QCOMPARE(widths.at(0).rawValue(), 100.0);
+}
+
+void TestRtfReader::table_mergedCells_span()
+{
+    const auto document = read(fixture("table-merged.rtf"));
+    QTextTable *table = cursorAt(*document, "tall").currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 3);
+    QCOMPARE(table->columns(), 2);
+    QCOMPARE(table->cellAt(0, 0).rowSpan(), 2); // \clvmgf, then \clvmrg below
+    QCOMPARE(table->cellAt(1, 1).rowSpan(), 1);
+    QCOMPARE(table->cellAt(2, 0).columnSpan(), 2); // \clmgf, then \clmrg to the right
+    // A table that opens the document has the document's empty first block
+    // before it and an empty block after it, as every Qt table frame does.
+    QCOMPARE(plainText(*document), u"\ntall\nB1\nB2\nwide\n"_qs);
 }
 
 void TestRtfReader::table_nested_insideCell()

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -51,6 +52,7 @@ enum class Word {
     InTable, Itap,
     // tables
     Trowd, Cellx, Cell, NestCell, Row, NestRow, BorderSide, BorderNone, BorderStyle,
+    VerticalMergeNext, HorizontalMergeNext,
     // pictures
     PngBlip, JpegBlip, OtherBlip, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
 };
@@ -87,6 +89,7 @@ const std::unordered_map<std::string_view, Word> &words()
             {"ltrpar", Word::LtrPar}, {"intbl", Word::InTable}, {"itap", Word::Itap},
             {"trowd", Word::Trowd}, {"cellx", Word::Cellx}, {"cell", Word::Cell},
             {"nestcell", Word::NestCell}, {"row", Word::Row}, {"nestrow", Word::NestRow},
+            {"clvmrg", Word::VerticalMergeNext}, {"clmrg", Word::HorizontalMergeNext},
             {"brdrnone", Word::BorderNone}, {"brdrnil", Word::BorderNone},
             {"pngblip", Word::PngBlip}, {"jpegblip", Word::JpegBlip},
             {"emfblip", Word::OtherBlip}, {"wmetafile", Word::OtherBlip}, {"macpict", Word::OtherBlip},
@@ -203,7 +206,9 @@ struct TableLevel
     bool cellDone = false; // the next content goes to the next cell
     bool rowDone = false;  // the next content starts a new row
     QList<int> cellx;
-    bool borders = true;
+    // Cells that continue the cell above or to the left (\clvmrg, \clmrg).
+    QList<QPoint> mergedDown;
+    QList<QPoint> mergedRight;
 };
 
 } // namespace
@@ -262,6 +267,7 @@ private:
     void prepareContent(int level);
     void openTable();
     void closeTable();
+    void mergeCells(const TableLevel &level);
     void endCell(int level);
     void endRow(int level);
 
@@ -309,6 +315,8 @@ private:
 
     std::vector<TableLevel> tables;
     QList<int> rowCellx;
+    QList<uint8_t> rowCellMerge; // per cell of the row: 1 merged with the cell above, 2 with the left one
+    uint8_t nextCellMerge = 0;
     bool rowBorders = false;
     bool borderSidePending = false;
 };
@@ -660,13 +668,20 @@ void RtfReader::Private::normalWord(Word word, bool hasParameter, int p)
 
     case Word::Trowd:
         rowCellx.clear();
+        rowCellMerge.clear();
+        nextCellMerge = 0;
         rowBorders = false;
         borderSidePending = false;
         return;
     case Word::Cellx:
-        if (rowCellx.size() < maxTableColumns)
+        if (rowCellx.size() < maxTableColumns) {
             rowCellx.append(p);
+            rowCellMerge.append(nextCellMerge);
+        }
+        nextCellMerge = 0;
         return;
+    case Word::VerticalMergeNext: nextCellMerge = 1; return;
+    case Word::HorizontalMergeNext: nextCellMerge = 2; return;
     case Word::BorderSide: borderSidePending = true; return;
     case Word::BorderNone: borderSidePending = false; return;
     case Word::BorderStyle:
@@ -1024,7 +1039,36 @@ void RtfReader::Private::closeTable()
             table->setFormat(format);
         }
     }
+    mergeCells(level);
     cursor.setPosition(table->lastPosition() + 1);
+}
+
+void RtfReader::Private::mergeCells(const TableLevel &level)
+{
+    QTextTable *table = level.table;
+    // Runs of continuing cells join the cell where the run starts; the
+    // continuing cells are empty, so no text moves.
+    const auto mergeRuns = [&](QList<QPoint> cells, bool down) {
+        std::sort(cells.begin(), cells.end(), [&](QPoint a, QPoint b) {
+            return down ? std::pair(a.x(), a.y()) < std::pair(b.x(), b.y())
+                        : std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
+        });
+        for (qsizetype i = 0; i < cells.size();) {
+            const QPoint first = cells.at(i);
+            qsizetype j = i + 1;
+            while (j < cells.size()
+                   && cells.at(j) == first + (down ? QPoint(0, int(j - i)) : QPoint(int(j - i), 0)))
+                ++j;
+            const int span = int(j - i) + 1;
+            if (down)
+                table->mergeCells(first.y() - 1, first.x(), span, 1);
+            else
+                table->mergeCells(first.y(), first.x() - 1, 1, span);
+            i = j;
+        }
+    };
+    mergeRuns(level.mergedRight, false);
+    mergeRuns(level.mergedDown, true);
 }
 
 void RtfReader::Private::endCell(int level)
@@ -1033,8 +1077,17 @@ void RtfReader::Private::endCell(int level)
     prepareContent(level);
     flushText();
     cursor.setBlockFormat(buildBlockFormat());
-    if (!tables.empty())
-        tables.back().cellDone = true;
+    if (tables.empty())
+        return;
+    TableLevel &t = tables.back();
+    t.cellDone = true;
+    // The row definition in force describes the cells of the outermost table.
+    if (tables.size() == 1 && t.column < rowCellMerge.size()) {
+        if (rowCellMerge.at(t.column) == 1 && t.row > 0)
+            t.mergedDown.append(QPoint(t.column, t.row));
+        else if (rowCellMerge.at(t.column) == 2 && t.column > 0)
+            t.mergedRight.append(QPoint(t.column, t.row));
+    }
 }
 
 void RtfReader::Private::endRow(int level)
@@ -1150,6 +1203,8 @@ void RtfReader::Private::endDocument()
     flushText();
     if (!blockPending)
         cursor.setBlockFormat(buildBlockFormat());
+    while (!tables.empty())
+        closeTable(); // merges its cells and sets its column widths
     if (editing)
         cursor.endEditBlock();
     editing = false;
