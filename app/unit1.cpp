@@ -78,6 +78,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     connect(EditCopy1, &QAction::triggered, memo1, &TextView::copySelection);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::commitData);
+    // The view comes first in the focus order: it has the focus when the window
+    // first becomes active.
+    setTabOrder(memo1, c1);
+    memo1->setFocus();
 
     FormCreate();
 }

@@ -5,7 +5,7 @@
 #   e2e.sh PATH-TO-talvir
 set -uo pipefail
 
-program="$1"
+program="$(realpath "$1")"
 for tool in Xvfb openbox xdotool xclip; do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool"; exit 1; }
 done
@@ -14,6 +14,7 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    [ -n "${E2E_DEBUG:-}" ] && cat "$work/program.log"
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -75,6 +76,27 @@ wait_exit() { # wait_exit PID -> 0 when it ended within 10 s
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 
+# The screen position of a window's client area (the window manager's frame
+# is around it). Sets X and Y.
+client_origin() {
+    X=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $NF}')
+    Y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $NF}')
+}
+
+# Keys go through XTEST to the focused window, as a person's would; a
+# modifier is held down around the key (Xvfb's keymap does not resolve
+# "alt+F4" as one chord).
+press() { # press WINDOW [MODIFIER] KEY
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    [ -n "${E2E_DEBUG:-}" ] && echo "press: window $1 active $(xdotool getactivewindow 2>&1)"
+    sleep 0.3
+    if [ $# -eq 3 ]; then
+        xdotool keydown "$2"; sleep 0.05; xdotool key "$3"; xdotool keyup "$2"
+    else
+        xdotool key "$2"
+    fi
+}
+
 main_window() { # the main window (caption "Тальвир")
     local id
     for _ in $(seq 100); do
@@ -90,18 +112,18 @@ dir="$work/full"; fixture "$dir"
 start_program "$dir"
 win=$(main_window); check "main window appears" $? "no window"
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"   # X Y WIDTH HEIGHT
+client_origin "$win"   # sets X and Y
 # The view starts below the bevel (3 px) and the toolbar (about 26 px); its
 # first line is the first text line. Drag across the first word.
 view_y=$((Y + 3 + 28 + 12))
 printf '' | xclip -selection clipboard
-xdotool mousemove $((X + 12)) "$view_y" mousedown 1 mousemove $((X + 40)) "$view_y" mousemove $((X + 60)) "$view_y" mouseup 1
+# From inside the first word into the second: the selection grows by whole
+# words, and the final one is on the clipboard.
+xdotool mousemove $((X + 12)) "$view_y" mousedown 1 mousemove $((X + 60)) "$view_y" \
+    mousemove $((X + 110)) "$view_y" mousemove $((X + 150)) "$view_y" mouseup 1
 sleep 0.5
 got=$(clipboard)
-case "$got" in
-    Привет*) check "drag selection is on the clipboard" 0 "";;
-    *) check "drag selection is on the clipboard" 1 "clipboard: '$got'";;
-esac
+[ "$got" = "Привет мир" ]; check "drag selection is on the clipboard" $? "clipboard: '$got'"
 # A double-click selects a word, which is copied at once.
 xdotool mousemove $((X + 150)) "$view_y" click --repeat 2 --delay 80 1
 sleep 0.5
@@ -115,15 +137,16 @@ wait_exit "$app_pid"; check "exit button ends the program" $? "still running"
 [ -f "$dir/font.dat" ] && head -c 7 "$dir/font.dat" | grep -q '^Arial'
 check "exit button writes font.dat" $? "$(od -c "$dir/font.dat" 2>/dev/null | head -3)"
 
-# 3. Alt+F4 asks the window to close the same way.
-rm -f "$dir/font.dat"
+# 3. Alt+F4 asks the window to close the same way. "+12" reads as 12 and is
+# written back as "12", which shows that the file was written anew.
+printf 'Arial\r\n+12\r\nkept\r\n' >"$dir/font.dat"
 start_program "$dir"
 win=$(main_window); check "main window appears again" $? "no window"
 sleep 1
-xdotool windowactivate --sync "$win" 2>/dev/null; sleep 0.3
-xdotool key --window "$win" alt+F4
+press "$win" Alt_L F4
 wait_exit "$app_pid"; check "Alt+F4 ends the program" $? "still running"
-[ -f "$dir/font.dat" ]; check "Alt+F4 writes font.dat" $? "no font.dat"
+[ "$(cat "$dir/font.dat")" = "$(printf 'Arial\r\n12\r\nkept\r\n')" ]
+check "Alt+F4 writes font.dat" $? "$(od -c "$dir/font.dat" | head -3)"
 
 # 4. font.dat missing: the error box shows the file-open message.
 dir2="$work/nofont"; fixture "$dir2"; rm -f "$dir2/font.dat"
@@ -135,16 +158,15 @@ for _ in $(seq 100); do
 done
 sleep 0.5
 printf '' | xclip -selection clipboard
-xdotool windowactivate --sync "$box" 2>/dev/null; sleep 0.3
-xdotool key --window "$box" ctrl+c   # a message box copies its text on Ctrl+C
+press "$box" Control_L c   # a message box copies its text on Ctrl+C
 sleep 0.3
 got=$(clipboard)
 echo "$got" | grep -q 'Cannot open file font.dat\.'
 check "missing font.dat shows the error box with its message" $? "box text: '$got'"
-xdotool key --window "$box" Return
+press "$box" Return
 win=$(main_window); check "main window opens after the error box" $? "no window"
 sleep 0.5
-xdotool windowactivate --sync "$win" 2>/dev/null; xdotool key --window "$win" alt+F4
+press "$win" Alt_L F4
 wait_exit "$app_pid"; check "program ends after the error box" $? "still running"
 [ -f "$dir2/font.dat" ]; check "closing repairs a missing font.dat" $? "no font.dat"
 
