@@ -1,3 +1,4 @@
+#include "errorbox.h"
 #include "shadowlabel.h"
 #include "unit1.h"
 #include "unit2.h"
@@ -6,14 +7,20 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestAboutWindow : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_empty;
+
 private slots:
-    void init() { QDir::setCurrent(QDir::tempPath()); }
+    // The main window starts in an empty folder; its start-up messages are not
+    // what this test is about.
+    void initTestCase() { ErrorBox::setRecorder([](const QString &) {}); }
+    void init() { QDir::setCurrent(m_empty.path()); }
 
     void aboutButton_showsOneWindowNotModal()
     {
@@ -60,28 +67,28 @@ private slots:
         ShadowLabel label(QStringLiteral("Ш"));
         QFont font;
         font.setPixelSize(40);
-        font.setBold(true);
+        font.setStyleStrategy(QFont::NoAntialias);
         label.setFont(font);
         label.resize(label.sizeHint());
         QImage image(label.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
-        label.render(&image);
+        label.render(&image, {}, {}, QWidget::DrawChildren);
 
-        // Every aqua pixel's up-left neighbour is aqua too or black shadow,
-        // and some black shows where the aqua glyph does not cover it.
-        int aqua = 0, black = 0;
-        for (int y = 1; y < image.height(); ++y) {
-            for (int x = 1; x < image.width(); ++x) {
+        // The black copy is the aqua one moved one pixel up and to the left:
+        // its bounding box starts one pixel earlier each way.
+        QRect aqua, black;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
                 if (c == QColor(Qt::cyan))
-                    ++aqua;
+                    aqua |= QRect(x, y, 1, 1);
                 else if (c == QColor(Qt::black))
-                    ++black;
+                    black |= QRect(x, y, 1, 1);
             }
         }
-        QVERIFY(aqua > 20);
-        QVERIFY(black > 5);
-        QVERIFY(image.pixelColor(image.width() - 1, image.height() - 1) == QColor(Qt::white));
+        QVERIFY(!aqua.isEmpty());
+        QVERIFY(!black.isEmpty());
+        QCOMPARE(black.topLeft(), aqua.topLeft() - QPoint(1, 1));
     }
 };
 

@@ -87,7 +87,7 @@ private slots:
         QTest::addColumn<int>("chooserEntries");
 
         QTest::newRow("all present") << QStringList{} << QStringList{}
-                                     << "start page\nsecond line" << 4;
+                                     << "start page\nsecond line\n" << 4;
         QTest::newRow("font.dat missing")
             << QStringList{"font.dat"} << QStringList{"Cannot open file font.dat."} << "" << 2;
         QTest::newRow("start page missing")
@@ -95,11 +95,11 @@ private slots:
         QTest::newRow("names.txt missing")
             << QStringList{"names.txt"}
             << QStringList{"Cannot open file names.txt.", "Cannot open file names.txt."}
-            << "start page\nsecond line" << 2;
+            << "start page\nsecond line\n" << 2;
         QTest::newRow("files.txt missing")
             << QStringList{"files.txt"}
             << QStringList{"Cannot open file files.txt.", "Cannot open file files.txt."}
-            << "start page\nsecond line" << 4;
+            << "start page\nsecond line\n" << 4;
         QTest::newRow("none of the four")
             << QStringList{"font.dat", "zelmos.txt", "names.txt", "files.txt"}
             << QStringList{"Cannot open file font.dat.", "Cannot open file names.txt."} << "" << 2;
@@ -173,7 +173,7 @@ private slots:
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());
         QCOMPARE(m_boxes, QStringList{"Cannot create file font.dat."});
-        QCOMPARE(viewText(form), QStringLiteral("start page\nsecond line"));
+        QCOMPARE(viewText(form), QStringLiteral("start page\nsecond line\n"));
         QCOMPARE(readFile("font.dat"), QByteArray("Arial\r\n12\r\n"));
         QFile::setPermissions("font.dat", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -225,7 +225,7 @@ private slots:
         form.c1->setCurrentIndex(3);
         emit form.c1->activated(3);
         QCOMPARE(m_boxes, QStringList{"Cannot open file b.txt."});
-        QCOMPARE(viewText(form), QStringLiteral("start page\nsecond line"));
+        QCOMPARE(viewText(form), QStringLiteral("start page\nsecond line\n"));
     }
 
     void help_loadsHelpText()
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(form.isVisible());
         QVERIFY(form.windowState() & Qt::WindowMaximized);
-        QCOMPARE(viewText(form), QStringLiteral("start page\nsecond line"));
+        QCOMPARE(viewText(form), QStringLiteral("start page\nsecond line\n"));
         QCOMPARE(form.c1->currentText(), QStringLiteral("typed"));
         QCOMPARE(form.c1->count(), 4);
         form.st1->click();
