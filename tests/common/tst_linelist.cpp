@@ -1,4 +1,5 @@
 #include "failure.h"
+#include "failureof.h"
 #include "linelist.h"
 
 #include <QFile>
@@ -30,16 +31,6 @@ private:
     {
         QFile f(QString::fromUtf8(p));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-
-    static QString failureOf(const std::function<void()> &step)
-    {
-        try {
-            step();
-        } catch (const Failure &failure) {
-            return failure.message();
-        }
-        return {};
     }
 
 private slots:

@@ -1,6 +1,7 @@
 #include "cp1251.h"
 #include "documentloader.h"
 #include "failure.h"
+#include "failureof.h"
 
 #include <QFile>
 #include <QPlainTextDocumentLayout>
@@ -74,16 +75,6 @@ private:
             || file.write(bytes) != bytes.size())
             qFatal("cannot write the fixture %s", name.constData());
         return path;
-    }
-
-    static QString failureOf(const std::function<void()> &step)
-    {
-        try {
-            step();
-        } catch (const Failure &failure) {
-            return failure.message();
-        }
-        return {};
     }
 
 private slots:

@@ -1,4 +1,5 @@
 #include "failure.h"
+#include "failureof.h"
 #include "textview.h"
 
 #include <QApplication>
@@ -69,16 +70,6 @@ private:
         QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton, buttons,
                           Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
-    }
-
-    static QString failureOf(const std::function<void()> &step)
-    {
-        try {
-            step();
-        } catch (const Failure &failure) {
-            return failure.message();
-        }
-        return {};
     }
 
     // A window holding the view and a line edit after it, shown and active.
