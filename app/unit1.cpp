@@ -42,7 +42,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     setWindowTitle(ErrorBox::applicationTitle);
     setWindowIcon(QIcon(":/icons/talvir.svg"));
     resize(designClientSize);
-    setMinimumWidth(minimumOuterWidth - (designOuterSize.width() - designClientSize.width()));
+    keepMinimumOuterWidth();
 
     QFont windowFont("Lucida Console");
     windowFont.setPixelSize(11);
@@ -271,6 +271,29 @@ void TForm1::commitData(QSessionManager &manager)
     // The end of the session asks the same closing query; a failure refuses it.
     if (!FormCloseQuery())
         manager.cancel();
+}
+
+void TForm1::keepMinimumOuterWidth()
+{
+    // The limit is on the outer width; the frame's own width is known only once
+    // the window manager has framed the window, until then the design's is used.
+    const int frame = frameGeometry().width() - geometry().width();
+    const int frameWidth = frame > 0 ? frame : designOuterSize.width() - designClientSize.width();
+    setMinimumWidth(minimumOuterWidth - frameWidth);
+}
+
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    keepMinimumOuterWidth();
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // By the first activation the window manager has framed the window.
+    if (event->type() == QEvent::ActivationChange)
+        keepMinimumOuterWidth();
 }
 
 void TForm1::showEvent(QShowEvent *event)

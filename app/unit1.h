@@ -65,6 +65,8 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildToolBar();
@@ -72,6 +74,7 @@ private:
     void FormCreate();
     void commitData(QSessionManager &manager);
     int logicalDpi() const;
+    void keepMinimumOuterWidth();
 
     TForm2 *m_form2 = nullptr;
     TDB *m_db = nullptr;
