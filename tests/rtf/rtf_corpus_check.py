@@ -29,7 +29,7 @@ def main():
         print(__doc__)
         return 2
     rtfdump, corpus, compare = sys.argv[1:]
-    if not os.path.isdir(corpus) or not os.access(compare, os.X_OK):
+    if not os.path.isdir(corpus) or not os.path.isfile(compare):
         print(f"corpus or rtf-compare missing ({corpus}, {compare}): skipped")
         return SKIP
     files = sorted(f for f in os.listdir(corpus) if f.endswith(".rtf"))
@@ -49,7 +49,7 @@ def main():
                 continue
             with open(ours, "wb") as out:
                 out.write(dump.stdout)
-            result = subprocess.run([compare, "--strip-labels", path, ours],
+            result = subprocess.run([sys.executable, compare, "--strip-labels", path, ours],
                                     capture_output=True, text=True, timeout=120)
             match = RATIO.search(result.stdout)
             ratio = float(match.group(1)) if match else 0.0
