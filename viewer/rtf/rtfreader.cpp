@@ -6,11 +6,13 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QUrl>
 
+#include <array>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -36,7 +38,7 @@ enum class Word {
     Unknown,
     // destinations
     FontTable, ColorTable, SkipDestination, Field, FieldInstruction, FieldResult, Picture,
-    Upr, Ud, ReadableStarred,
+    Upr, Ud, ReadableStarred, NestTableProps,
     // document
     Ansi, Mac, Pc, Pca, AnsiCodepage, DefaultFont, Uc, U,
     // font and colour tables
@@ -49,10 +51,15 @@ enum class Word {
     Super, Sub, NoSuperSub, Up, Dn, Hidden, Caps, SmallCaps,
     // paragraph format
     Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec, RtlPar, LtrPar,
-    InTable, Itap,
+    InTable, Itap, Style, ContextualSpace, ShadingBack, ShadingFore, Shading,
     // tables
-    Trowd, Cellx, Cell, NestCell, Row, NestRow, BorderSide, BorderNone, BorderStyle,
-    VerticalMergeNext, HorizontalMergeNext,
+    Trowd, Cellx, Cell, NestCell, Row, NestRow, VerticalMergeNext, HorizontalMergeNext,
+    CellShadingBack, CellShadingFore, CellShading,
+    // borders: the side the next border words describe (in the order of
+    // RowDef::sides and CellDef::sides), then the border's style, width and colour
+    RowBorderTop, RowBorderLeft, RowBorderBottom, RowBorderRight, RowBorderInsideH, RowBorderInsideV,
+    CellBorderTop, CellBorderLeft, CellBorderBottom, CellBorderRight, OtherBorderSide, BorderNone, BorderSolid, BorderDotted,
+    BorderDashed, BorderDouble, BorderWidth, BorderColor,
     // pictures
     PngBlip, JpegBlip, OtherBlip, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
 };
@@ -64,7 +71,7 @@ const std::unordered_map<std::string_view, Word> &words()
             {"fonttbl", Word::FontTable}, {"colortbl", Word::ColorTable},
             {"field", Word::Field}, {"fldinst", Word::FieldInstruction}, {"fldrslt", Word::FieldResult},
             {"pict", Word::Picture}, {"upr", Word::Upr}, {"ud", Word::Ud},
-            {"shppict", Word::ReadableStarred}, {"nesttableprops", Word::ReadableStarred},
+            {"shppict", Word::ReadableStarred}, {"nesttableprops", Word::NestTableProps},
             {"ansi", Word::Ansi}, {"mac", Word::Mac}, {"pc", Word::Pc}, {"pca", Word::Pca},
             {"ansicpg", Word::AnsiCodepage}, {"deff", Word::DefaultFont}, {"uc", Word::Uc}, {"u", Word::U},
             {"fcharset", Word::FontCharset}, {"cpg", Word::FontCodepage},
@@ -87,10 +94,17 @@ const std::unordered_map<std::string_view, Word> &words()
             {"sl", Word::Sl}, {"slmult", Word::SlMult}, {"tx", Word::Tx}, {"tqr", Word::Tqr},
             {"tqc", Word::Tqc}, {"tqdec", Word::Tqdec}, {"rtlpar", Word::RtlPar},
             {"ltrpar", Word::LtrPar}, {"intbl", Word::InTable}, {"itap", Word::Itap},
+            {"s", Word::Style}, {"contextualspace", Word::ContextualSpace},
+            {"cbpat", Word::ShadingBack}, {"cfpat", Word::ShadingFore}, {"shading", Word::Shading},
             {"trowd", Word::Trowd}, {"cellx", Word::Cellx}, {"cell", Word::Cell},
             {"nestcell", Word::NestCell}, {"row", Word::Row}, {"nestrow", Word::NestRow},
             {"clvmrg", Word::VerticalMergeNext}, {"clmrg", Word::HorizontalMergeNext},
-            {"brdrnone", Word::BorderNone}, {"brdrnil", Word::BorderNone},
+            {"clcbpat", Word::CellShadingBack}, {"clcfpat", Word::CellShadingFore},
+            {"clshdng", Word::CellShading},
+            {"brdrnone", Word::BorderNone}, {"brdrnil", Word::BorderNone}, {"brdrtbl", Word::BorderNone},
+            {"brdrdot", Word::BorderDotted}, {"brdrdash", Word::BorderDashed},
+            {"brdrdashsm", Word::BorderDashed}, {"brdrdb", Word::BorderDouble},
+            {"brdrw", Word::BorderWidth}, {"brdrcf", Word::BorderColor},
             {"pngblip", Word::PngBlip}, {"jpegblip", Word::JpegBlip},
             {"emfblip", Word::OtherBlip}, {"wmetafile", Word::OtherBlip}, {"macpict", Word::OtherBlip},
             {"dibitmap", Word::OtherBlip}, {"wbitmap", Word::OtherBlip}, {"pmmetafile", Word::OtherBlip},
@@ -102,12 +116,22 @@ const std::unordered_map<std::string_view, Word> &words()
                                "ulldash", "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd",
                                "ulthldash", "ululdbwave", "ulw", "ulwave"})
             t.emplace(ul, Word::Underline);
-        for (const char *b : {"trbrdrt", "trbrdrl", "trbrdrb", "trbrdrr", "trbrdrh", "trbrdrv",
-                              "clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr"})
-            t.emplace(b, Word::BorderSide);
-        for (const char *b : {"brdrs", "brdrth", "brdrsh", "brdrdb", "brdrdot", "brdrdash",
-                              "brdrhair", "brdrinset", "brdroutset", "brdrtriple", "brdrdashsm"})
-            t.emplace(b, Word::BorderStyle);
+        t.insert({{"trbrdrt", Word::RowBorderTop}, {"trbrdrl", Word::RowBorderLeft},
+                  {"trbrdrb", Word::RowBorderBottom}, {"trbrdrr", Word::RowBorderRight},
+                  {"trbrdrh", Word::RowBorderInsideH}, {"trbrdrv", Word::RowBorderInsideV},
+                  {"clbrdrt", Word::CellBorderTop}, {"clbrdrl", Word::CellBorderLeft},
+                  {"clbrdrb", Word::CellBorderBottom}, {"clbrdrr", Word::CellBorderRight}});
+        // Paragraph, character and diagonal cell borders are not drawn; their
+        // style words must not change a table border read before them.
+        for (const char *b : {"brdrt", "brdrl", "brdrb", "brdrr", "box", "brdrbtw", "brdrbar",
+                              "chbrdr", "cldglu", "cldgll"})
+            t.emplace(b, Word::OtherBorderSide);
+        for (const char *b : {"brdrs", "brdrth", "brdrsh", "brdrhair", "brdrinset", "brdroutset",
+                              "brdrtriple", "brdrdashd", "brdrdashdd", "brdrdashdot", "brdrdashdotdot",
+                              "brdrwavy", "brdrwavydb", "brdrdashdotstr", "brdremboss", "brdrengrave",
+                              "brdrframe", "brdrthtnsg", "brdrtnthsg", "brdrtnthtnsg", "brdrthtnmg",
+                              "brdrtnthmg", "brdrtnthtnmg", "brdrthtnlg", "brdrtnthlg", "brdrtnthtnlg"})
+            t.emplace(b, Word::BorderSolid);
         // Groups whose content is never shown: document properties, styles, list
         // definitions, headers and footers, footnote bodies, annotations, index
         // entries, bookmarks, shapes (their text boxes and drawing fallbacks), the
@@ -156,6 +180,16 @@ struct CharProps
     QString href;
 };
 
+// A fill: the background colour, or a pattern colour laid over it at a share
+// of percent hundredths of a per cent (\shadingN, \clshdngN). A share with no
+// pattern colour is black, one with no background lies over white.
+struct Shading
+{
+    int back = -1; // colour table index
+    int fore = -1;
+    int percent = 0;
+};
+
 struct ParaProps
 {
     Qt::Alignment alignment = Qt::AlignLeft;
@@ -165,6 +199,9 @@ struct ParaProps
     bool rightToLeft = false;
     bool inTable = false;
     int nesting = 1;
+    int style = 0;
+    bool contextualSpace = false; // no space between paragraphs of the same style
+    Shading shading;
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
     QList<QTextOption::Tab> tabs;
 };
@@ -176,6 +213,7 @@ struct State
     bool upr = false;
     bool pictureOwner = false;
     bool fieldOwner = false;
+    bool nestedTableProps = false; // a row definition here describes a nested table
     int field = -1;
     int uc = 1;
     CharProps ch;
@@ -198,6 +236,36 @@ struct Picture
     int width = 0, height = 0, widthGoal = 0, heightGoal = 0, scaleX = 100, scaleY = 100;
 };
 
+// One side of a cell's border as a row or cell definition gives it.
+struct BorderSide
+{
+    enum State : uint8_t { Unset, None, Drawn } state = Unset;
+    QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_Solid;
+    int width = 0; // twips; 0 is the thinnest line
+    int color = -1;
+};
+
+enum CellSide { CellTop, CellLeft, CellBottom, CellRight };
+enum RowSide { RowTop, RowLeft, RowBottom, RowRight, RowInsideH, RowInsideV };
+
+struct CellDef
+{
+    int cellx = 0;
+    uint8_t merge = 0; // 1 merged with the cell above, 2 with the cell to the left
+    std::array<BorderSide, 4> sides;
+    Shading shading;
+};
+
+// The definition of a table row (\trowd ... \cellx): the row's border sides
+// (\trbrdrt ... \trbrdrv) are the default for each of its cells' own sides.
+struct RowDef
+{
+    QList<CellDef> cells;
+    std::array<BorderSide, 6> sides;
+    CellDef next;         // the cell being described, added by \cellx
+    int borderTarget = -1; // the side the border words describe: 0-5 the row's, 6-9 the next cell's
+};
+
 struct TableLevel
 {
     QTextTable *table = nullptr;
@@ -209,6 +277,10 @@ struct TableLevel
     // Cells that continue the cell above or to the left (\clvmrg, \clmrg).
     QList<QPoint> mergedDown;
     QList<QPoint> mergedRight;
+    // The last row ended and its definition: the table's bottom edge is drawn
+    // when the table closes.
+    int lastRow = -1;
+    RowDef lastRowDef;
 };
 
 } // namespace
@@ -259,6 +331,10 @@ private:
     void ensureFormat();
     QTextCharFormat buildCharFormat() const;
     QTextBlockFormat buildBlockFormat() const;
+    void setParagraphFormat();
+    QColor colorAt(int index) const;
+    QColor shadingColor(const Shading &shading) const;
+    void formatRow(TableLevel &level, const RowDef &def, bool lastRow);
     int currentCodepage() const;
     int paragraphLevel() const;
 
@@ -272,6 +348,7 @@ private:
     void endRow(int level);
 
     void normalWord(Word word, bool hasParameter, int parameter);
+    void tableWord(Word word, int parameter);
     void fontTableText(QByteArrayView bytes);
     void finishFontEntry();
     void colorTableText(QByteArrayView bytes);
@@ -314,11 +391,13 @@ private:
     int footnoteCount = 0;
 
     std::vector<TableLevel> tables;
-    QList<int> rowCellx;
-    QList<uint8_t> rowCellMerge; // per cell of the row: 1 merged with the cell above, 2 with the left one
-    uint8_t nextCellMerge = 0;
-    bool rowBorders = false;
-    bool borderSidePending = false;
+    RowDef rowDef;       // the outermost table's row in force
+    RowDef nestedRowDef; // the last nested row's, which follows its cells
+
+    // The paragraph ended last, for the spacing between paragraphs of one style.
+    QTextBlock previousBlock;
+    int previousStyle = 0;
+    bool previousContextualSpace = false;
 };
 
 // ---- tokens ---------------------------------------------------------------
@@ -483,8 +562,8 @@ void RtfReader::Private::controlWord(QByteArrayView name, bool hasParameter, int
     if (s.dest == Dest::Skip)
         return;
     // An ignorable destination we do not read is skipped whole.
-    if (starred && word != Word::ReadableStarred && word != Word::FieldInstruction
-        && word != Word::Picture) {
+    if (starred && word != Word::ReadableStarred && word != Word::NestTableProps
+        && word != Word::FieldInstruction && word != Word::Picture) {
         s.dest = Dest::Skip;
         return;
     }
@@ -518,6 +597,7 @@ void RtfReader::Private::controlWord(QByteArrayView name, bool hasParameter, int
         return;
     case Word::FieldResult: startFieldResult(); return;
     case Word::Upr: s.upr = true; return;
+    case Word::NestTableProps: s.nestedTableProps = true; return;
     case Word::U:
         if (s.dest == Dest::Normal || s.dest == Dest::FieldInstruction) {
             const int code = p < 0 ? p + 65536 : p;
@@ -665,30 +745,37 @@ void RtfReader::Private::normalWord(Word word, bool hasParameter, int p)
     case Word::LtrPar: para.rightToLeft = false; return;
     case Word::InTable: para.inTable = true; return;
     case Word::Itap: para.nesting = std::clamp(p, 0, maxTableDepth); return;
+    case Word::Style: para.style = p; return;
+    case Word::ContextualSpace: para.contextualSpace = on; return;
+    case Word::ShadingBack: para.shading.back = p; return;
+    case Word::ShadingFore: para.shading.fore = p; return;
+    case Word::Shading: para.shading.percent = p; return;
 
     case Word::Trowd:
-        rowCellx.clear();
-        rowCellMerge.clear();
-        nextCellMerge = 0;
-        rowBorders = false;
-        borderSidePending = false;
-        return;
     case Word::Cellx:
-        if (rowCellx.size() < maxTableColumns) {
-            rowCellx.append(p);
-            rowCellMerge.append(nextCellMerge);
-        }
-        nextCellMerge = 0;
-        return;
-    case Word::VerticalMergeNext: nextCellMerge = 1; return;
-    case Word::HorizontalMergeNext: nextCellMerge = 2; return;
-    case Word::BorderSide: borderSidePending = true; return;
-    case Word::BorderNone: borderSidePending = false; return;
-    case Word::BorderStyle:
-        if (borderSidePending)
-            rowBorders = true;
-        borderSidePending = false;
-        return;
+    case Word::VerticalMergeNext:
+    case Word::HorizontalMergeNext:
+    case Word::CellShadingBack:
+    case Word::CellShadingFore:
+    case Word::CellShading:
+    case Word::RowBorderTop:
+    case Word::RowBorderLeft:
+    case Word::RowBorderBottom:
+    case Word::RowBorderRight:
+    case Word::RowBorderInsideH:
+    case Word::RowBorderInsideV:
+    case Word::CellBorderTop:
+    case Word::CellBorderLeft:
+    case Word::CellBorderBottom:
+    case Word::CellBorderRight:
+    case Word::OtherBorderSide:
+    case Word::BorderNone:
+    case Word::BorderSolid:
+    case Word::BorderDotted:
+    case Word::BorderDashed:
+    case Word::BorderDouble:
+    case Word::BorderWidth:
+    case Word::BorderColor: tableWord(word, p); return;
     case Word::Cell: endCell(std::max(paragraphLevel(), 1)); return;
     case Word::NestCell: endCell(std::max(paragraphLevel(), 2)); return;
     case Word::Row: endRow(1); return;
@@ -697,6 +784,67 @@ void RtfReader::Private::normalWord(Word word, bool hasParameter, int p)
     }
     formatDirty = true;
     codepageDirty = true;
+}
+
+// Row definitions: \trowd starts one, the cell words before each \cellx
+// describe that cell, and border words describe the side named last.
+void RtfReader::Private::tableWord(Word word, int p)
+{
+    RowDef &def = top().nestedTableProps ? nestedRowDef : rowDef;
+    CellDef &cell = def.next;
+    BorderSide *side = def.borderTarget < 0 ? nullptr
+                       : def.borderTarget < 6 ? &def.sides[def.borderTarget]
+                                              : &cell.sides[def.borderTarget - 6];
+    const auto setStyle = [&](BorderSide::State state, QTextFrameFormat::BorderStyle style) {
+        if (side) {
+            side->state = state;
+            side->style = style;
+        }
+    };
+    switch (word) {
+    case Word::Trowd: def = RowDef(); return;
+    case Word::Cellx:
+        cell.cellx = p;
+        if (def.cells.size() < maxTableColumns)
+            def.cells.append(cell);
+        cell = CellDef();
+        def.borderTarget = -1;
+        return;
+    case Word::VerticalMergeNext: cell.merge = 1; return;
+    case Word::HorizontalMergeNext: cell.merge = 2; return;
+    case Word::CellShadingBack: cell.shading.back = p; return;
+    case Word::CellShadingFore: cell.shading.fore = p; return;
+    case Word::CellShading: cell.shading.percent = p; return;
+    case Word::RowBorderTop:
+    case Word::RowBorderLeft:
+    case Word::RowBorderBottom:
+    case Word::RowBorderRight:
+    case Word::RowBorderInsideH:
+    case Word::RowBorderInsideV:
+    case Word::CellBorderTop:
+    case Word::CellBorderLeft:
+    case Word::CellBorderBottom:
+    case Word::CellBorderRight:
+        def.borderTarget = int(word) - int(Word::RowBorderTop);
+        // A side named again is described afresh.
+        (def.borderTarget < 6 ? def.sides[def.borderTarget] : cell.sides[def.borderTarget - 6]) = BorderSide();
+        return;
+    case Word::OtherBorderSide: def.borderTarget = -1; return;
+    case Word::BorderNone: setStyle(BorderSide::None, QTextFrameFormat::BorderStyle_None); return;
+    case Word::BorderSolid: setStyle(BorderSide::Drawn, QTextFrameFormat::BorderStyle_Solid); return;
+    case Word::BorderDotted: setStyle(BorderSide::Drawn, QTextFrameFormat::BorderStyle_Dotted); return;
+    case Word::BorderDashed: setStyle(BorderSide::Drawn, QTextFrameFormat::BorderStyle_Dashed); return;
+    case Word::BorderDouble: setStyle(BorderSide::Drawn, QTextFrameFormat::BorderStyle_Double); return;
+    case Word::BorderWidth:
+        if (side)
+            side->width = std::clamp(p, 0, 255);
+        return;
+    case Word::BorderColor:
+        if (side)
+            side->color = p;
+        return;
+    default: return;
+    }
 }
 
 void RtfReader::Private::startFieldResult()
@@ -914,6 +1062,8 @@ QTextBlockFormat RtfReader::Private::buildBlockFormat() const
     }
     if (para.rightToLeft)
         f.setLayoutDirection(Qt::RightToLeft);
+    if (const QColor shading = shadingColor(para.shading); shading.isValid())
+        f.setBackground(shading);
     // RTF measures tab stops from the page margin, Qt from where the line
     // starts, which is the left indent (plus the first-line indent on the first line).
     QList<QTextOption::Tab> tabs;
@@ -935,6 +1085,31 @@ QTextBlockFormat RtfReader::Private::buildBlockFormat() const
     return f;
 }
 
+// Sets the format of the paragraph just ended. Paragraphs of one style that
+// ask for contextual spacing (\contextualspace, as lists do) have no space
+// between them: the earlier one loses its space after, the later its space before.
+void RtfReader::Private::setParagraphFormat()
+{
+    QTextBlockFormat format = buildBlockFormat();
+    const ParaProps &para = stack.empty() ? ParaProps() : stack.back().para;
+    const QTextBlock block = cursor.block();
+    if ((para.contextualSpace || previousContextualSpace) && para.style == previousStyle
+        && previousBlock.isValid() && previousBlock.next() == block
+        && QTextCursor(previousBlock).currentFrame() == cursor.currentFrame()) {
+        if (para.contextualSpace)
+            format.setTopMargin(0);
+        if (previousContextualSpace) {
+            QTextBlockFormat previous = previousBlock.blockFormat();
+            previous.setBottomMargin(0);
+            QTextCursor(previousBlock).setBlockFormat(previous);
+        }
+    }
+    cursor.setBlockFormat(format);
+    previousBlock = block;
+    previousStyle = para.style;
+    previousContextualSpace = para.contextualSpace;
+}
+
 int RtfReader::Private::paragraphLevel() const
 {
     const ParaProps &para = stack.back().para;
@@ -949,7 +1124,7 @@ void RtfReader::Private::endParagraph()
     ensureFormat();
     prepareContent(paragraphLevel());
     flushText();
-    cursor.setBlockFormat(buildBlockFormat());
+    setParagraphFormat();
     blockPending = true;
     pendingBlockFormat = pendingFormat;
 }
@@ -1009,11 +1184,14 @@ void RtfReader::Private::openTable()
     format.setCellPadding(3);
     format.setCellSpacing(0);
     format.setBorderCollapse(true);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBorder(tables.empty() && !rowBorders && !rowCellx.isEmpty() ? 0 : 1);
+    // Borders are the cells' own, drawn where the row definition asks for them.
+    format.setBorder(0);
     TableLevel level;
     level.table = cursor.insertTable(1, 1, format);
-    level.cellx = tables.empty() ? rowCellx : QList<int>();
+    if (tables.empty()) {
+        for (const CellDef &cell : std::as_const(rowDef.cells))
+            level.cellx.append(cell.cellx);
+    }
     tables.push_back(level);
 }
 
@@ -1039,6 +1217,8 @@ void RtfReader::Private::closeTable()
             table->setFormat(format);
         }
     }
+    if (level.lastRow == table->rows() - 1)
+        formatRow(level, level.lastRowDef, true);
     mergeCells(level);
     cursor.setPosition(table->lastPosition() + 1);
 }
@@ -1076,16 +1256,17 @@ void RtfReader::Private::endCell(int level)
     ensureFormat();
     prepareContent(level);
     flushText();
-    cursor.setBlockFormat(buildBlockFormat());
+    setParagraphFormat();
     if (tables.empty())
         return;
     TableLevel &t = tables.back();
     t.cellDone = true;
     // The row definition in force describes the cells of the outermost table.
-    if (tables.size() == 1 && t.column < rowCellMerge.size()) {
-        if (rowCellMerge.at(t.column) == 1 && t.row > 0)
+    if (tables.size() == 1 && t.column < rowDef.cells.size()) {
+        const uint8_t merge = rowDef.cells.at(t.column).merge;
+        if (merge == 1 && t.row > 0)
             t.mergedDown.append(QPoint(t.column, t.row));
-        else if (rowCellMerge.at(t.column) == 2 && t.column > 0)
+        else if (merge == 2 && t.column > 0)
             t.mergedRight.append(QPoint(t.column, t.row));
     }
 }
@@ -1099,8 +1280,100 @@ void RtfReader::Private::endRow(int level)
     insertPendingBlock();
     while (int(tables.size()) > level)
         closeTable();
-    tables.back().rowDone = true;
-    tables.back().cellDone = false;
+    TableLevel &t = tables.back();
+    // A nested row's definition follows its cells; the outermost row's is
+    // still in force.
+    t.lastRowDef = level == 1 ? rowDef : nestedRowDef;
+    t.lastRow = t.row;
+    formatRow(t, t.lastRowDef, false);
+    t.rowDone = true;
+    t.cellDone = false;
+}
+
+QColor RtfReader::Private::colorAt(int index) const
+{
+    return index >= 0 && index < colors.size() ? colors.at(index) : QColor();
+}
+
+QColor RtfReader::Private::shadingColor(const Shading &shading) const
+{
+    const QColor back = colorAt(shading.back);
+    if (shading.percent <= 0)
+        return back;
+    const QColor over = back.isValid() ? back : QColor(Qt::white);
+    const QColor fore = colorAt(shading.fore).isValid() ? colorAt(shading.fore) : QColor(Qt::black);
+    const int share = std::min(shading.percent, 10000);
+    const auto mix = [&](int b, int f) { return (b * (10000 - share) + f * share + 5000) / 10000; };
+    return QColor(mix(over.red(), fore.red()), mix(over.green(), fore.green()), mix(over.blue(), fore.blue()));
+}
+
+// Gives the cells of the row just ended their fills and border sides. A cell's
+// own side wins over the row's; the row's outer sides apply at the table's
+// edges and its inside ones between cells. The bottom edge of the table is
+// known when it closes (lastRow).
+void RtfReader::Private::formatRow(TableLevel &level, const RowDef &def, bool lastRow)
+{
+    QTextTable *table = level.table;
+    const int row = level.lastRow;
+    const int cells = std::min(int(def.cells.size()), table->columns());
+    if (row < 0 || row >= table->rows())
+        return;
+    for (int c = 0; c < cells; ++c) {
+        const CellDef &cell = def.cells.at(c);
+        const auto side = [&](CellSide own, RowSide fallback) -> const BorderSide & {
+            return cell.sides[own].state != BorderSide::Unset ? cell.sides[own] : def.sides[fallback];
+        };
+        std::array<const BorderSide *, 4> sides = {
+            &side(CellTop, row == 0 ? RowTop : RowInsideH),
+            &side(CellLeft, c == 0 ? RowLeft : RowInsideV),
+            &side(CellBottom, lastRow ? RowBottom : RowInsideH),
+            &side(CellRight, c == cells - 1 ? RowRight : RowInsideV),
+        };
+        const QColor background = lastRow ? QColor() : shadingColor(cell.shading);
+        if (lastRow)
+            sides = {nullptr, nullptr, sides[CellBottom], nullptr};
+        const bool anySide = std::any_of(sides.begin(), sides.end(), [](const BorderSide *b) {
+            return b && b->state != BorderSide::Unset;
+        });
+        if (!anySide && !background.isValid())
+            continue;
+        QTextTableCell tableCell = table->cellAt(row, c);
+        QTextTableCellFormat format = tableCell.format().toTableCellFormat();
+        if (background.isValid())
+            format.setBackground(background);
+        for (int i = 0; i < 4; ++i) {
+            const BorderSide *b = sides[i];
+            if (!b || b->state == BorderSide::Unset)
+                continue;
+            const bool drawn = b->state == BorderSide::Drawn;
+            const qreal width = drawn ? std::clamp((b->width + twipsPerPixel / 2) / twipsPerPixel, 1, 8) : 0;
+            const QTextFrameFormat::BorderStyle style = drawn ? b->style : QTextFrameFormat::BorderStyle_None;
+            const QBrush brush(colorAt(b->color).isValid() ? colorAt(b->color) : QColor(Qt::black));
+            switch (CellSide(i)) {
+            case CellTop:
+                format.setTopBorder(width);
+                format.setTopBorderStyle(style);
+                format.setTopBorderBrush(brush);
+                break;
+            case CellLeft:
+                format.setLeftBorder(width);
+                format.setLeftBorderStyle(style);
+                format.setLeftBorderBrush(brush);
+                break;
+            case CellBottom:
+                format.setBottomBorder(width);
+                format.setBottomBorderStyle(style);
+                format.setBottomBorderBrush(brush);
+                break;
+            case CellRight:
+                format.setRightBorder(width);
+                format.setRightBorderStyle(style);
+                format.setRightBorderBrush(brush);
+                break;
+            }
+        }
+        tableCell.setFormat(format);
+    }
 }
 
 // ---- tables of the header ---------------------------------------------------
@@ -1202,7 +1475,7 @@ void RtfReader::Private::endDocument()
     flushDoubleBytes();
     flushText();
     if (!blockPending)
-        cursor.setBlockFormat(buildBlockFormat());
+        setParagraphFormat();
     while (!tables.empty())
         closeTable(); // merges its cells and sets its column widths
     if (editing)
