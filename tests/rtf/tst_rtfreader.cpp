@@ -1,5 +1,6 @@
 #include "rtfreader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -65,6 +66,16 @@ QTextCursor cursorAt(const QTextDocument &document, const QString &word)
     return found;
 }
 
+// The format of the table cell holding word.
+QTextTableCellFormat cellFormatOf(const QTextDocument &document, const QString &word)
+{
+    const QTextCursor found = cursorAt(document, word);
+    QTextTable *table = found.currentTable();
+    if (!table)
+        qFatal("'%s' not in a table", qPrintable(word));
+    return table->cellAt(found.position()).format().toTableCellFormat();
+}
+
 } // namespace
 
 class TestRtfReader : public QObject
@@ -84,10 +95,21 @@ private slots:
     void bold_b0_turnsOff();
     void colors_indexes_foregroundAndHighlight();
     void characterStyles_words_applied();
+    void verticalAlignment_words_raiseOrLower_data();
+    void verticalAlignment_words_raiseOrLower();
+    void verticalAlignment_superscript_keepsLineHeight();
     void paragraph_words_setBlockFormat();
+    void paragraphShading_cbpatAndShading_blockBackground_data();
+    void paragraphShading_cbpatAndShading_blockBackground();
+    void contextualSpace_sameStyle_noSpaceBetween_data();
+    void contextualSpace_sameStyle_noSpaceBetween();
     void table_rowsAndCells_realTable();
     void table_mergedCells_span();
     void table_nested_insideCell();
+    void tableShading_cellPatterns_cellBackground_data();
+    void tableShading_cellPatterns_cellBackground();
+    void tableBorders_onlyWhereAsked_data();
+    void tableBorders_onlyWhereAsked();
     void picture_png_isImageWmfSkipped();
     void hyperlink_field_isAnchorShowingResult();
     void hostileInput_endsCleanly_data();
@@ -267,6 +289,41 @@ void TestRtfReader::characterStyles_words_applied()
     QVERIFY(!formatOf(*document, "big").fontItalic());
 }
 
+void TestRtfReader::verticalAlignment_words_raiseOrLower_data()
+{
+    QTest::addColumn<QByteArray>("body"); // "x" is the text checked
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("super") << QByteArray("a {\\super x}") << int(QTextCharFormat::AlignSuperScript);
+    QTest::newRow("sub") << QByteArray("a {\\sub x}") << int(QTextCharFormat::AlignSubScript);
+    QTest::newRow("up") << QByteArray("a {\\up6 x}") << int(QTextCharFormat::AlignSuperScript);
+    QTest::newRow("dn") << QByteArray("a {\\dn6 x}") << int(QTextCharFormat::AlignSubScript);
+    QTest::newRow("up0 is the baseline") << QByteArray("a {\\super\\up0 x}") << int(QTextCharFormat::AlignNormal);
+    QTest::newRow("nosupersub") << QByteArray("a {\\sub\\nosupersub x}") << int(QTextCharFormat::AlignNormal);
+    QTest::newRow("group end restores") << QByteArray("{\\super a} x") << int(QTextCharFormat::AlignNormal);
+    QTest::newRow("plain resets") << QByteArray("\\super a\\plain  x") << int(QTextCharFormat::AlignNormal);
+}
+
+void TestRtfReader::verticalAlignment_words_raiseOrLower()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, alignment);
+    const auto document = read("{\\rtf1\\ansi " + body + "}");
+    QCOMPARE(int(formatOf(*document, "x").verticalAlignment()), alignment);
+}
+
+void TestRtfReader::verticalAlignment_superscript_keepsLineHeight()
+{
+    // A raised or lowered footnote mark does not push its line apart from the others.
+    const auto document = read("{\\rtf1\\ansi plain\\par x{\\super 2} raised\\par x{\\sub 2} lowered\\par"
+                               "{\\super whole line}\\par}");
+    document->setTextWidth(800);
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    const qreal plain = layout->blockBoundingRect(document->findBlockByNumber(0)).height();
+    QVERIFY(plain > 0);
+    for (int block = 1; block < 4; ++block)
+        QCOMPARE(layout->blockBoundingRect(document->findBlockByNumber(block)).height(), plain);
+}
+
 void TestRtfReader::paragraph_words_setBlockFormat()
 {
     const auto document = read(fixture("paragraph.rtf"));
@@ -295,6 +352,50 @@ void TestRtfReader::paragraph_words_setBlockFormat()
     QVERIFY(justified.tabPositions().isEmpty());
     QCOMPARE(justified.leftMargin(), 0.0);
     QVERIFY(cursorAt(*document, "justified").block().text().contains(QChar::LineSeparator));
+}
+
+void TestRtfReader::paragraphShading_cbpatAndShading_blockBackground_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QColor>("background"); // invalid: none
+    QTest::newRow("cbpat") << u"orange"_qs << QColor(237, 125, 49);
+    QTest::newRow("shading of cfpat over white") << u"blended"_qs << QColor(128, 128, 255);
+    QTest::newRow("auto colour is no fill") << u"autofill"_qs << QColor();
+    QTest::newRow("pard ends the fill") << u"plain"_qs << QColor();
+}
+
+void TestRtfReader::paragraphShading_cbpatAndShading_blockBackground()
+{
+    QFETCH(QString, word);
+    QFETCH(QColor, background);
+    const auto document = read(fixture("paragraph-shading.rtf"));
+    const QTextBlockFormat format = cursorAt(*document, word).blockFormat();
+    QCOMPARE(format.hasProperty(QTextFormat::BackgroundBrush), background.isValid());
+    if (background.isValid())
+        QCOMPARE(format.background().color(), background);
+}
+
+void TestRtfReader::contextualSpace_sameStyle_noSpaceBetween_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<qreal>("before"); // pixels; \sb120 is 8, \sa240 16
+    QTest::addColumn<qreal>("after");
+    QTest::newRow("first of the style keeps its space before") << u"first"_qs << 8.0 << 0.0;
+    QTest::newRow("last of the style keeps its space after") << u"second"_qs << 0.0 << 16.0;
+    QTest::newRow("another style keeps the space") << u"otherstyle"_qs << 8.0 << 0.0;
+    QTest::newRow("unmarked paragraph keeps both") << u"unmarked"_qs << 8.0 << 16.0;
+    QTest::newRow("marked after unmarked loses its own") << u"tight"_qs << 0.0 << 16.0;
+}
+
+void TestRtfReader::contextualSpace_sameStyle_noSpaceBetween()
+{
+    QFETCH(QString, word);
+    QFETCH(qreal, before);
+    QFETCH(qreal, after);
+    const auto document = read(fixture("contextual-space.rtf"));
+    const QTextBlockFormat format = cursorAt(*document, word).blockFormat();
+    QCOMPARE(format.topMargin(), before);
+    QCOMPARE(format.bottomMargin(), after);
 }
 
 void TestRtfReader::table_rowsAndCells_realTable()
@@ -353,6 +454,78 @@ void TestRtfReader::table_nested_insideCell()
     QCOMPARE(plainText(*document).count(u"inner1"_qs), 1);
 }
 
+void TestRtfReader::tableShading_cellPatterns_cellBackground_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QColor>("background"); // invalid: none
+    QTest::newRow("clcbpat") << u"fill"_qs << QColor(235, 235, 235);
+    QTest::newRow("clshdng of clcfpat over white") << u"quarter"_qs << QColor(255, 191, 191);
+    QTest::newRow("clshdng alone is black over white") << u"half"_qs << QColor(128, 128, 128);
+    QTest::newRow("full pattern hides the fill") << u"full"_qs << QColor(255, 0, 0);
+    QTest::newRow("auto colour is no fill") << u"auto"_qs << QColor();
+    QTest::newRow("no shading words") << u"none"_qs << QColor();
+}
+
+void TestRtfReader::tableShading_cellPatterns_cellBackground()
+{
+    QFETCH(QString, word);
+    QFETCH(QColor, background);
+    const auto document = read(fixture("table-shading.rtf"));
+    const QTextTableCellFormat format = cellFormatOf(*document, word);
+    QCOMPARE(format.hasProperty(QTextFormat::BackgroundBrush), background.isValid());
+    if (background.isValid())
+        QCOMPARE(format.background().color(), background);
+    QVERIFY(!cursorAt(*document, "after").blockFormat().hasProperty(QTextFormat::BackgroundBrush));
+}
+
+void TestRtfReader::tableBorders_onlyWhereAsked_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("side"); // top, left, bottom, right
+    QTest::addColumn<qreal>("width"); // 0: none
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QColor>("color");
+    const int solid = QTextFrameFormat::BorderStyle_Solid;
+    const QColor black(0, 0, 0);
+    QTest::newRow("row's outer top") << u"rowborders"_qs << 0 << 1.0 << solid << black;
+    QTest::newRow("row's outer left") << u"rowborders"_qs << 1 << 1.0 << solid << black;
+    QTest::newRow("row's inside horizontal") << u"rowborders"_qs << 2 << 1.0 << solid << black;
+    QTest::newRow("row's inside vertical") << u"rowborders"_qs << 3 << 1.0 << solid << black;
+    QTest::newRow("cell's own side, width and colour") << u"owntop"_qs << 0 << 4.0 << solid << QColor(255, 0, 0);
+    QTest::newRow("cell's brdrtbl wins over the row") << u"owntop"_qs << 1 << 0.0 << 0 << QColor();
+    QTest::newRow("row's outer right") << u"owntop"_qs << 3 << 1.0 << solid << black;
+    QTest::newRow("brdrtbl") << u"bare"_qs << 0 << 0.0 << 0 << QColor();
+    QTest::newRow("brdrnone") << u"bare"_qs << 1 << 0.0 << 0 << QColor();
+    QTest::newRow("table's bottom edge, double")
+        << u"double"_qs << 2 << 1.0 << int(QTextFrameFormat::BorderStyle_Double) << black;
+    QTest::newRow("side never named") << u"double"_qs << 0 << 0.0 << 0 << QColor();
+    QTest::newRow("nested brdrtbl") << u"nested"_qs << 0 << 0.0 << 0 << QColor();
+    QTest::newRow("nested side never named") << u"nested"_qs << 1 << 0.0 << 0 << QColor();
+}
+
+void TestRtfReader::tableBorders_onlyWhereAsked()
+{
+    QFETCH(QString, word);
+    QFETCH(int, side);
+    QFETCH(qreal, width);
+    QFETCH(int, style);
+    QFETCH(QColor, color);
+    const auto document = read(fixture("table-borders.rtf"));
+    // The tables draw no grid of their own: every line is a cell's side.
+    QCOMPARE(cursorAt(*document, word).currentTable()->format().border(), 0.0);
+    const QTextTableCellFormat format = cellFormatOf(*document, word);
+    const qreal widths[] = {format.topBorder(), format.leftBorder(), format.bottomBorder(), format.rightBorder()};
+    QCOMPARE(widths[side], width);
+    if (width > 0) {
+        const QTextFrameFormat::BorderStyle styles[] = {format.topBorderStyle(), format.leftBorderStyle(),
+                                                        format.bottomBorderStyle(), format.rightBorderStyle()};
+        const QBrush brushes[] = {format.topBorderBrush(), format.leftBorderBrush(),
+                                  format.bottomBorderBrush(), format.rightBorderBrush()};
+        QCOMPARE(int(styles[side]), style);
+        QCOMPARE(brushes[side].color(), color);
+    }
+}
+
 void TestRtfReader::picture_png_isImageWmfSkipped()
 {
     const auto document = read(fixture("picture.rtf"));
@@ -405,6 +578,11 @@ void TestRtfReader::hostileInput_endsCleanly_data()
     QTest::newRow("row without cells") << QByteArray("{\\rtf1 \\row\\nestrow\\cell x}") << QString();
     QTest::newRow("nested fields")
         << QByteArray("{\\rtf1 {\\field{\\*\\fldinst{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt y}}}{\\fldrslt z}}}") << u"z"_qs;
+    QTest::newRow("border and shading words out of range")
+        << QByteArray("{\\rtf1{\\colortbl;\\red1\\green2\\blue3;}\\trowd\\clbrdrt\\brdrw2147483647\\brdrs\\brdrcf-7"
+                      "\\clshdng2147483647\\clcfpat99999\\clcbpat-1\\cellx-5\\brdrs\\brdrw-9\\trbrdrv\\brdrdb"
+                      "\\brdrcf2147483647\\intbl a\\cell\\row\\pard\\shading-2147483648\\cbpat2147483647\\cfpat-3 b}")
+        << u"\na\nb"_qs;
     QTest::newRow("broken png") << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0aff}b}") << u"ab"_qs;
     QTest::newRow("text after the end") << QByteArray("{\\rtf1 a}}}{\\b c") << u"a"_qs;
     QByteArray garbage("{\\rtf1 ");
