@@ -97,15 +97,9 @@ press() { # press WINDOW [MODIFIER] KEY
     fi
 }
 
-main_window() { # the main window (caption "Тальвир")
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Тальвир$' 2>/dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
+# The main window and the error box both carry the caption "Тальвир"; the
+# box comes first when start-up fails.
+main_window() { wait_window '^Тальвир$'; }
 
 # 1. Start-up with every file, then a mouse selection lands on the clipboard.
 dir="$work/full"; fixture "$dir"
@@ -151,11 +145,7 @@ check "Alt+F4 writes font.dat" $? "$(od -c "$dir/font.dat" | head -3)"
 # 4. font.dat missing: the error box shows the file-open message.
 dir2="$work/nofont"; fixture "$dir2"; rm -f "$dir2/font.dat"
 start_program "$dir2"
-box=""
-for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Тальвир$' 2>/dev/null | head -n1)
-    [ -n "$box" ] && break; sleep 0.1
-done
+box=$(wait_window '^Тальвир$')
 sleep 0.5
 printf '' | xclip -selection clipboard
 press "$box" Control_L c   # a message box copies its text on Ctrl+C
