@@ -18,7 +18,7 @@ void substituteFonts()
 {
     QFont::insertSubstitutions("Lucida Console", {"DejaVu Sans Mono", "Liberation Mono", "Monospace"});
     QFont::insertSubstitutions("MS Sans Serif", {"DejaVu Sans", "Liberation Sans", "Sans Serif"});
-    QFont::insertSubstitutions("Comic Sans MS", {"Comic Neue", "DejaVu Sans", "Sans Serif"});
+    QFont::insertSubstitutions("Comic Sans MS", {"DejaVu Sans", "Sans Serif"});
 }
 
 } // namespace
