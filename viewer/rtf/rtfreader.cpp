@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPoint>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,6 +22,11 @@ namespace {
 constexpr int maxGroupDepth = 500;
 constexpr int maxTableDepth = 8;
 constexpr int maxTableColumns = 64;
+constexpr int maxTableRows = 1'000'000;
+// A row that brings a new column boundary past this many rows lays its cells
+// on the columns the table has: splitting a column re-merges every row above.
+constexpr int maxRegridRows = 512;
+constexpr qreal maxColumnWidth = 4000; // pixels
 constexpr int maxFonts = 4096;
 constexpr int maxColors = 4096;
 constexpr int maxFields = 64;
@@ -53,7 +57,7 @@ enum class Word {
     Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec, RtlPar, LtrPar,
     InTable, Itap, Style, ContextualSpace, ShadingBack, ShadingFore, Shading,
     // tables
-    Trowd, Cellx, Cell, NestCell, Row, NestRow, VerticalMergeNext, HorizontalMergeNext,
+    Trowd, RowLeft, Cellx, Cell, NestCell, Row, NestRow, VerticalMergeNext, HorizontalMergeNext,
     CellShadingBack, CellShadingFore, CellShading,
     // borders: the side the next border words describe (in the order of
     // RowDef::sides and CellDef::sides), then the border's style, width and colour
@@ -96,7 +100,7 @@ const std::unordered_map<std::string_view, Word> &words()
             {"ltrpar", Word::LtrPar}, {"intbl", Word::InTable}, {"itap", Word::Itap},
             {"s", Word::Style}, {"contextualspace", Word::ContextualSpace},
             {"cbpat", Word::ShadingBack}, {"cfpat", Word::ShadingFore}, {"shading", Word::Shading},
-            {"trowd", Word::Trowd}, {"cellx", Word::Cellx}, {"cell", Word::Cell},
+            {"trowd", Word::Trowd}, {"trleft", Word::RowLeft}, {"cellx", Word::Cellx}, {"cell", Word::Cell},
             {"nestcell", Word::NestCell}, {"row", Word::Row}, {"nestrow", Word::NestRow},
             {"clvmrg", Word::VerticalMergeNext}, {"clmrg", Word::HorizontalMergeNext},
             {"clcbpat", Word::CellShadingBack}, {"clcfpat", Word::CellShadingFore},
@@ -261,22 +265,46 @@ struct CellDef
 struct RowDef
 {
     QList<CellDef> cells;
+    int left = 0; // twips, the row's left edge (\trleft)
     std::array<BorderSide, 6> sides;
     CellDef next;         // the cell being described, added by \cellx
     int borderTarget = -1; // the side the border words describe: 0-5 the row's, 6-9 the next cell's
 };
 
+// Cells of one grid column (and span) that continue the cell above (\clvmrg),
+// from the cell they continue down to the last of them.
+struct MergeRun
+{
+    int column = 0;
+    int span = 1;
+    int firstRow = 0;
+    int lastRow = 0;
+};
+
+// A table being read. Its columns are the union of the boundaries (\cellx) of
+// its rows: a cell covers the columns between its row's boundaries, so rows
+// that divide the width differently share one grid. The table grows by a few
+// rows at a time (Qt recounts a table's grid after every change of its shape,
+// so a row at a time would cost the whole table per row); the spare rows go
+// when it closes.
 struct TableLevel
 {
     QTextTable *table = nullptr;
-    int row = 0;
-    int column = 0;
+    int row = 0;     // the row being filled
+    int rows = 1;    // the table's rows, the spare ones included
+    int columns = 1; // the table's columns
+    int cell = 0;    // the cell of the row being filled, in the order of the file
+    int column = 0;  // its first column
+    int columnEnd = 1;
     bool cellDone = false; // the next content goes to the next cell
     bool rowDone = false;  // the next content starts a new row
-    QList<int> cellx;
-    // Cells that continue the cell above or to the left (\clvmrg, \clmrg).
-    QList<QPoint> mergedDown;
-    QList<QPoint> mergedRight;
+    int left = 0;          // twips, the table's left edge
+    QList<int> edges;      // twips, the right edge of each column; empty: no grid
+    // The first column and the span of each cell of the row being filled; -1
+    // for a cell merged into the one before it (\clmrg).
+    QList<int> cellColumns;
+    QList<int> cellSpans;
+    QList<MergeRun> runs; // cells continuing down, merged when their run ends
     // The last row ended and its definition: the table's bottom edge is drawn
     // when the table closes.
     int lastRow = -1;
@@ -343,7 +371,11 @@ private:
     void prepareContent(int level);
     void openTable();
     void closeTable();
-    void mergeCells(const TableLevel &level);
+    void layOutRow(TableLevel &level, const RowDef *def);
+    void addEdge(TableLevel &level, int edge);
+    void splitColumn(TableLevel &level, int column);
+    void nextCell(TableLevel &level);
+    void mergeRuns(TableLevel &level, int endedBefore);
     void endCell(int level);
     void endRow(int level);
 
@@ -752,6 +784,7 @@ void RtfReader::Private::normalWord(Word word, bool hasParameter, int p)
     case Word::Shading: para.shading.percent = p; return;
 
     case Word::Trowd:
+    case Word::RowLeft:
     case Word::Cellx:
     case Word::VerticalMergeNext:
     case Word::HorizontalMergeNext:
@@ -803,6 +836,7 @@ void RtfReader::Private::tableWord(Word word, int p)
     };
     switch (word) {
     case Word::Trowd: def = RowDef(); return;
+    case Word::RowLeft: def.left = p; return;
     case Word::Cellx:
         cell.cellx = p;
         if (def.cells.size() < maxTableColumns)
@@ -1159,18 +1193,18 @@ void RtfReader::Private::prepareContent(int level)
         closeTable();
     if (!tables.empty()) {
         TableLevel &t = tables.back();
-        if (t.rowDone) {
-            t.table->appendRows(1);
-            ++t.row;
-            t.column = 0;
-            cursor = t.table->cellAt(t.row, 0).firstCursorPosition();
-        } else if (t.cellDone) {
-            if (t.column + 1 >= t.table->columns() && t.table->columns() < maxTableColumns)
-                t.table->appendColumns(1);
-            if (t.column + 1 < t.table->columns()) {
-                ++t.column;
-                cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
+        if (t.rowDone && t.row + 1 < maxTableRows) {
+            if (++t.row >= t.rows) {
+                const int more = std::max(4, t.rows / 32);
+                t.table->appendRows(more);
+                t.rows += more;
             }
+            // The outermost row's definition comes before its cells; a nested
+            // row's follows them, so the row before it tells.
+            layOutRow(t, tables.size() == 1 ? &rowDef : &t.lastRowDef);
+            cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
+        } else if (t.cellDone) {
+            nextCell(t);
         }
         t.rowDone = t.cellDone = false;
     }
@@ -1188,11 +1222,157 @@ void RtfReader::Private::openTable()
     format.setBorder(0);
     TableLevel level;
     level.table = cursor.insertTable(1, 1, format);
-    if (tables.empty()) {
-        for (const CellDef &cell : std::as_const(rowDef.cells))
-            level.cellx.append(cell.cellx);
-    }
     tables.push_back(level);
+    layOutRow(tables.back(), tables.size() == 1 ? &rowDef : nullptr);
+    cursor = level.table->cellAt(0, 0).firstCursorPosition();
+}
+
+// Puts the cells of the row about to be filled on the table's grid, adding the
+// columns its boundaries bring, and merges the columns each cell covers. The
+// row is still empty, so no text moves. Without a usable definition the cells
+// take one column each, in order.
+void RtfReader::Private::layOutRow(TableLevel &t, const RowDef *def)
+{
+    t.cell = 0;
+    t.column = 0;
+    t.columnEnd = 1;
+    t.cellColumns = {0};
+    t.cellSpans = {1};
+    if (!def || def->cells.isEmpty())
+        return;
+    const bool fresh = t.row == 0 && t.edges.isEmpty() && t.columns == 1;
+    if (!fresh && t.edges.isEmpty())
+        return; // a table without a grid keeps one column per cell
+    const int left = fresh ? def->left : t.left;
+    // The right edge of each cell; a cell merged into the one before widens it.
+    QList<int> rightEdges;
+    rightEdges.reserve(def->cells.size());
+    int previous = left;
+    for (const CellDef &cell : def->cells) {
+        if (cell.cellx <= previous)
+            return;
+        if (cell.merge == 2 && !rightEdges.isEmpty())
+            rightEdges.back() = cell.cellx;
+        else
+            rightEdges.append(cell.cellx);
+        previous = cell.cellx;
+    }
+    if (fresh)
+        t.left = left;
+    for (const int edge : std::as_const(rightEdges))
+        addEdge(t, edge);
+
+    t.cellColumns.clear();
+    t.cellSpans.clear();
+    int start = 0;
+    int group = 0;
+    for (const CellDef &cell : def->cells) {
+        if (cell.merge == 2 && !t.cellColumns.isEmpty()) {
+            t.cellColumns.append(-1);
+            t.cellSpans.append(0);
+            continue;
+        }
+        const int edge = rightEdges.at(group++);
+        const auto it = std::lower_bound(t.edges.cbegin(), t.edges.cend(), edge);
+        const int end = std::min(int(it - t.edges.cbegin()), int(t.edges.size()) - 1) + 1;
+        if (end <= start) {
+            // Its boundary fell on the column before (the grid is full): it
+            // shares the cell before it. (The first cell always has a column.)
+            t.cellColumns.append(-1);
+            t.cellSpans.append(0);
+            continue;
+        }
+        t.cellColumns.append(start);
+        t.cellSpans.append(end - start);
+        if (end - start > 1)
+            t.table->mergeCells(t.row, start, 1, end - start);
+        start = end;
+    }
+    t.columnEnd = t.cellSpans.at(0);
+}
+
+// Adds a column boundary to the grid, unless it is there already or cannot be
+// added (the grid is full, or the table too long to split a column): the row's
+// cells then end at the next boundary there is.
+void RtfReader::Private::addEdge(TableLevel &t, int edge)
+{
+    const auto it = std::lower_bound(t.edges.begin(), t.edges.end(), edge);
+    const int at = int(it - t.edges.begin());
+    if (it != t.edges.end() && *it == edge)
+        return;
+    if (t.edges.isEmpty()) {
+        t.edges.append(edge); // the new table's one column
+        return;
+    }
+    if (t.columns >= maxTableColumns || (at < t.edges.size() && t.row > maxRegridRows))
+        return;
+    if (at == t.edges.size())
+        t.table->appendColumns(1);
+    else
+        splitColumn(t, at);
+    ++t.columns;
+    t.edges.insert(at, edge);
+}
+
+// Divides a column in two: a new column follows it, and every cell of the rows
+// above that ended with the divided column widens over the new one.
+void RtfReader::Private::splitColumn(TableLevel &t, int column)
+{
+    t.table->insertColumns(column + 1, 1);
+    for (int r = 0; r < t.row; ++r) {
+        const QTextTableCell cell = t.table->cellAt(r, column);
+        if (cell.row() == r && cell.column() + cell.columnSpan() - 1 == column)
+            t.table->mergeCells(r, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
+    }
+    for (MergeRun &run : t.runs) {
+        if (run.column > column)
+            ++run.column;
+        else if (run.column + run.span > column)
+            ++run.span;
+    }
+}
+
+// Moves to the next cell of the row: the one its definition places, or for a
+// cell beyond the definition the next column (a new one while there is room,
+// which leaves the table without its grid).
+void RtfReader::Private::nextCell(TableLevel &t)
+{
+    ++t.cell;
+    int column = -1;
+    if (t.cell < t.cellColumns.size()) {
+        column = t.cellColumns.at(t.cell);
+    } else {
+        if (t.columnEnd >= t.columns && t.columns < maxTableColumns) {
+            t.table->appendColumns(1);
+            ++t.columns;
+            t.edges.clear();
+        }
+        if (t.columnEnd < t.columns)
+            column = t.columnEnd;
+        if (t.cellColumns.size() < maxTableColumns) {
+            t.cellColumns.append(column);
+            t.cellSpans.append(column < 0 ? 0 : 1);
+        }
+    }
+    if (column < 0)
+        return; // its content joins the cell before
+    t.column = column;
+    t.columnEnd = column + std::max(t.cell < t.cellSpans.size() ? t.cellSpans.at(t.cell) : 1, 1);
+    cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
+}
+
+// Merges the runs of cells continuing down that ended before row endedBefore.
+void RtfReader::Private::mergeRuns(TableLevel &t, int endedBefore)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < t.runs.size(); ++i) {
+        const MergeRun run = t.runs.at(i);
+        if (run.lastRow >= endedBefore)
+            t.runs[kept++] = run;
+        else
+            t.table->mergeCells(run.firstRow, run.column, run.lastRow - run.firstRow + 1, run.span);
+    }
+    t.runs.resize(kept);
 }
 
 void RtfReader::Private::closeTable()
@@ -1200,55 +1380,26 @@ void RtfReader::Private::closeTable()
     TableLevel level = tables.back();
     tables.pop_back();
     QTextTable *table = level.table;
-    if (level.cellx.size() == table->columns()) {
+    if (level.rows > level.row + 1)
+        table->removeRows(level.row + 1, level.rows - level.row - 1);
+    if (level.lastRow == level.row)
+        formatRow(level, level.lastRowDef, true);
+    mergeRuns(level, maxTableRows);
+    QTextTableFormat format = table->format();
+    if (!level.edges.isEmpty() && level.edges.size() == level.columns) {
         QList<QTextLength> widths;
-        int previous = 0;
-        for (const int x : std::as_const(level.cellx)) {
-            if (x <= previous) {
-                widths.clear();
-                break;
-            }
-            widths.append(QTextLength(QTextLength::FixedLength, qreal(x - previous) / twipsPerPixel));
+        int previous = level.left;
+        for (const int x : std::as_const(level.edges)) {
+            const qreal width = std::min(qreal(x - previous) / twipsPerPixel, maxColumnWidth);
+            widths.append(QTextLength(QTextLength::FixedLength, width));
             previous = x;
         }
-        if (!widths.isEmpty()) {
-            QTextTableFormat format = table->format();
-            format.setColumnWidthConstraints(widths);
-            table->setFormat(format);
-        }
+        format.setColumnWidthConstraints(widths);
     }
-    if (level.lastRow == table->rows() - 1)
-        formatRow(level, level.lastRowDef, true);
-    mergeCells(level);
+    if (level.left > 0)
+        format.setLeftMargin(std::min(qreal(level.left) / twipsPerPixel, maxColumnWidth));
+    table->setFormat(format);
     cursor.setPosition(table->lastPosition() + 1);
-}
-
-void RtfReader::Private::mergeCells(const TableLevel &level)
-{
-    QTextTable *table = level.table;
-    // Runs of continuing cells join the cell where the run starts; the
-    // continuing cells are empty, so no text moves.
-    const auto mergeRuns = [&](QList<QPoint> cells, bool down) {
-        std::sort(cells.begin(), cells.end(), [&](QPoint a, QPoint b) {
-            return down ? std::pair(a.x(), a.y()) < std::pair(b.x(), b.y())
-                        : std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
-        });
-        for (qsizetype i = 0; i < cells.size();) {
-            const QPoint first = cells.at(i);
-            qsizetype j = i + 1;
-            while (j < cells.size()
-                   && cells.at(j) == first + (down ? QPoint(0, int(j - i)) : QPoint(int(j - i), 0)))
-                ++j;
-            const int span = int(j - i) + 1;
-            if (down)
-                table->mergeCells(first.y() - 1, first.x(), span, 1);
-            else
-                table->mergeCells(first.y(), first.x() - 1, 1, span);
-            i = j;
-        }
-    };
-    mergeRuns(level.mergedRight, false);
-    mergeRuns(level.mergedDown, true);
 }
 
 void RtfReader::Private::endCell(int level)
@@ -1259,16 +1410,7 @@ void RtfReader::Private::endCell(int level)
     setParagraphFormat();
     if (tables.empty())
         return;
-    TableLevel &t = tables.back();
-    t.cellDone = true;
-    // The row definition in force describes the cells of the outermost table.
-    if (tables.size() == 1 && t.column < rowDef.cells.size()) {
-        const uint8_t merge = rowDef.cells.at(t.column).merge;
-        if (merge == 1 && t.row > 0)
-            t.mergedDown.append(QPoint(t.column, t.row));
-        else if (merge == 2 && t.column > 0)
-            t.mergedRight.append(QPoint(t.column, t.row));
-    }
+    tables.back().cellDone = true;
 }
 
 void RtfReader::Private::endRow(int level)
@@ -1285,7 +1427,39 @@ void RtfReader::Private::endRow(int level)
     // still in force.
     t.lastRowDef = level == 1 ? rowDef : nestedRowDef;
     t.lastRow = t.row;
-    formatRow(t, t.lastRowDef, false);
+    const RowDef &def = t.lastRowDef;
+    // A first row laid out without a definition, one column per cell, takes
+    // its boundaries from the definition that follows it.
+    if (t.row == 0 && t.edges.isEmpty() && t.columns == t.cellColumns.size() && t.columns == def.cells.size()) {
+        QList<int> edges;
+        int previous = def.left;
+        for (const CellDef &cell : def.cells) {
+            if (cell.cellx <= previous || cell.merge == 2) {
+                edges.clear();
+                break;
+            }
+            edges.append(cell.cellx);
+            previous = cell.cellx;
+        }
+        t.edges = edges;
+        t.left = def.left;
+    }
+    // Cells continuing the cell above extend its run or start one.
+    for (qsizetype i = 0; t.row > 0 && i < def.cells.size() && i < t.cellColumns.size(); ++i) {
+        const int column = t.cellColumns.at(i);
+        if (def.cells.at(i).merge != 1 || column < 0)
+            continue;
+        const int span = t.cellSpans.at(i);
+        const auto run = std::find_if(t.runs.begin(), t.runs.end(), [&](const MergeRun &r) {
+            return r.column == column && r.span == span && r.lastRow == t.row - 1;
+        });
+        if (run != t.runs.end())
+            run->lastRow = t.row;
+        else if (t.runs.size() < maxTableColumns)
+            t.runs.append({column, span, t.row - 1, t.row});
+    }
+    mergeRuns(t, t.row);
+    formatRow(t, def, false);
     t.rowDone = true;
     t.cellDone = false;
 }
@@ -1315,8 +1489,8 @@ void RtfReader::Private::formatRow(TableLevel &level, const RowDef &def, bool la
 {
     QTextTable *table = level.table;
     const int row = level.lastRow;
-    const int cells = std::min(int(def.cells.size()), table->columns());
-    if (row < 0 || row >= table->rows())
+    const int cells = int(std::min(def.cells.size(), level.cellColumns.size()));
+    if (row < 0 || row > level.row)
         return;
     for (int c = 0; c < cells; ++c) {
         const CellDef &cell = def.cells.at(c);
@@ -1337,7 +1511,9 @@ void RtfReader::Private::formatRow(TableLevel &level, const RowDef &def, bool la
         });
         if (!anySide && !background.isValid())
             continue;
-        QTextTableCell tableCell = table->cellAt(row, c);
+        if (level.cellColumns.at(c) < 0)
+            continue;
+        QTextTableCell tableCell = table->cellAt(row, level.cellColumns.at(c));
         QTextTableCellFormat format = tableCell.format().toTableCellFormat();
         if (background.isValid())
             format.setBackground(background);
