@@ -252,10 +252,13 @@ struct BorderSide
 enum CellSide { CellTop, CellLeft, CellBottom, CellRight };
 enum RowSide { RowTop, RowLeft, RowBottom, RowRight, RowInsideH, RowInsideV };
 
+// How a cell continues another (\clvmrg, \clmrg); a cell may do both.
+enum CellMerge : uint8_t { mergedDown = 1, mergedLeft = 2 };
+
 struct CellDef
 {
     int cellx = 0;
-    uint8_t merge = 0; // 1 merged with the cell above, 2 with the cell to the left
+    uint8_t merge = 0; // CellMerge flags
     std::array<BorderSide, 4> sides;
     Shading shading;
 };
@@ -372,8 +375,11 @@ private:
     void openTable();
     void closeTable();
     void layOutRow(TableLevel &level, const RowDef *def);
-    void addEdge(TableLevel &level, int edge);
-    void splitColumn(TableLevel &level, int column);
+    bool placeCells(TableLevel &level, const RowDef &def, bool fresh, int laidOut, QList<int> &columns,
+                    QList<int> &spans);
+    void fitRow(TableLevel &level, const RowDef &def);
+    void addEdge(TableLevel &level, int edge, int laidOut);
+    void splitColumn(TableLevel &level, int column, int laidOut);
     void nextCell(TableLevel &level);
     void mergeRuns(TableLevel &level, int endedBefore);
     void endCell(int level);
@@ -844,8 +850,8 @@ void RtfReader::Private::tableWord(Word word, int p)
         cell = CellDef();
         def.borderTarget = -1;
         return;
-    case Word::VerticalMergeNext: cell.merge = 1; return;
-    case Word::HorizontalMergeNext: cell.merge = 2; return;
+    case Word::VerticalMergeNext: cell.merge |= mergedDown; return;
+    case Word::HorizontalMergeNext: cell.merge |= mergedLeft; return;
     case Word::CellShadingBack: cell.shading.back = p; return;
     case Word::CellShadingFore: cell.shading.fore = p; return;
     case Word::CellShading: cell.shading.percent = p; return;
@@ -1238,38 +1244,55 @@ void RtfReader::Private::layOutRow(TableLevel &t, const RowDef *def)
     t.columnEnd = 1;
     t.cellColumns = {0};
     t.cellSpans = {1};
-    if (!def || def->cells.isEmpty())
+    if (!def)
         return;
     const bool fresh = t.row == 0 && t.edges.isEmpty() && t.columns == 1;
     if (!fresh && t.edges.isEmpty())
         return; // a table without a grid keeps one column per cell
-    const int left = fresh ? def->left : t.left;
+    QList<int> columns, spans;
+    if (!placeCells(t, *def, fresh, t.row, columns, spans))
+        return;
+    t.cellColumns = columns;
+    t.cellSpans = spans;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (spans.at(i) > 1)
+            t.table->mergeCells(t.row, columns.at(i), 1, spans.at(i));
+    t.columnEnd = spans.at(0);
+}
+
+// Works out the first column and the span of each cell of a row definition
+// (-1 and 0 for a cell merged into the one before), adding the boundaries it
+// brings to the grid; rows from laidOut on are not laid out yet. False when the
+// definition cannot be placed (no cells, boundaries out of order).
+bool RtfReader::Private::placeCells(TableLevel &t, const RowDef &def, bool fresh, int laidOut,
+                                    QList<int> &columns, QList<int> &spans)
+{
+    const int left = fresh ? def.left : t.left;
     // The right edge of each cell; a cell merged into the one before widens it.
     QList<int> rightEdges;
-    rightEdges.reserve(def->cells.size());
     int previous = left;
-    for (const CellDef &cell : def->cells) {
+    for (const CellDef &cell : def.cells) {
         if (cell.cellx <= previous)
-            return;
-        if (cell.merge == 2 && !rightEdges.isEmpty())
+            return false;
+        if ((cell.merge & mergedLeft) && !rightEdges.isEmpty())
             rightEdges.back() = cell.cellx;
         else
             rightEdges.append(cell.cellx);
         previous = cell.cellx;
     }
+    if (rightEdges.isEmpty())
+        return false;
     if (fresh)
         t.left = left;
     for (const int edge : std::as_const(rightEdges))
-        addEdge(t, edge);
+        addEdge(t, edge, laidOut);
 
-    t.cellColumns.clear();
-    t.cellSpans.clear();
     int start = 0;
     int group = 0;
-    for (const CellDef &cell : def->cells) {
-        if (cell.merge == 2 && !t.cellColumns.isEmpty()) {
-            t.cellColumns.append(-1);
-            t.cellSpans.append(0);
+    for (const CellDef &cell : def.cells) {
+        if ((cell.merge & mergedLeft) && !columns.isEmpty()) {
+            columns.append(-1);
+            spans.append(0);
             continue;
         }
         const int edge = rightEdges.at(group++);
@@ -1278,23 +1301,43 @@ void RtfReader::Private::layOutRow(TableLevel &t, const RowDef *def)
         if (end <= start) {
             // Its boundary fell on the column before (the grid is full): it
             // shares the cell before it. (The first cell always has a column.)
-            t.cellColumns.append(-1);
-            t.cellSpans.append(0);
+            columns.append(-1);
+            spans.append(0);
             continue;
         }
-        t.cellColumns.append(start);
-        t.cellSpans.append(end - start);
-        if (end - start > 1)
-            t.table->mergeCells(t.row, start, 1, end - start);
+        columns.append(start);
+        spans.append(end - start);
         start = end;
     }
-    t.columnEnd = t.cellSpans.at(0);
+    return true;
+}
+
+// A nested row's definition follows its cells, which were laid out as the row
+// before: where the definition only widens cells (the columns they start in
+// agree), the row takes its own boundaries and spans.
+void RtfReader::Private::fitRow(TableLevel &t, const RowDef &def)
+{
+    const qsizetype filled = std::min(qsizetype(t.cell) + 1, t.cellColumns.size());
+    if (t.edges.isEmpty() || def.cells.size() < filled)
+        return;
+    QList<int> columns, spans;
+    if (!placeCells(t, def, false, t.row + 1, columns, spans))
+        return;
+    for (qsizetype i = 0; i < filled; ++i)
+        if (columns.at(i) != t.cellColumns.at(i))
+            return;
+    for (qsizetype i = 0; i < filled; ++i) {
+        if (spans.at(i) > t.cellSpans.at(i)) {
+            t.table->mergeCells(t.row, columns.at(i), 1, spans.at(i));
+            t.cellSpans[i] = spans.at(i);
+        }
+    }
 }
 
 // Adds a column boundary to the grid, unless it is there already or cannot be
 // added (the grid is full, or the table too long to split a column): the row's
 // cells then end at the next boundary there is.
-void RtfReader::Private::addEdge(TableLevel &t, int edge)
+void RtfReader::Private::addEdge(TableLevel &t, int edge, int laidOut)
 {
     const auto it = std::lower_bound(t.edges.begin(), t.edges.end(), edge);
     const int at = int(it - t.edges.begin());
@@ -1309,26 +1352,36 @@ void RtfReader::Private::addEdge(TableLevel &t, int edge)
     if (at == t.edges.size())
         t.table->appendColumns(1);
     else
-        splitColumn(t, at);
+        splitColumn(t, at, laidOut);
     ++t.columns;
     t.edges.insert(at, edge);
 }
 
 // Divides a column in two: a new column follows it, and every cell of the rows
-// above that ended with the divided column widens over the new one.
-void RtfReader::Private::splitColumn(TableLevel &t, int column)
+// laid out that ended with the divided column widens over the new one.
+void RtfReader::Private::splitColumn(TableLevel &t, int column, int laidOut)
 {
     t.table->insertColumns(column + 1, 1);
-    for (int r = 0; r < t.row; ++r) {
+    for (int r = 0; r < laidOut; ++r) {
         const QTextTableCell cell = t.table->cellAt(r, column);
         if (cell.row() == r && cell.column() + cell.columnSpan() - 1 == column)
             t.table->mergeCells(r, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
     }
-    for (MergeRun &run : t.runs) {
-        if (run.column > column)
-            ++run.column;
-        else if (run.column + run.span > column)
-            ++run.span;
+    const auto shift = [column](int &first, int &span) {
+        if (first > column)
+            ++first;
+        else if (first >= 0 && first + span > column)
+            ++span;
+    };
+    for (MergeRun &run : t.runs)
+        shift(run.column, run.span);
+    if (laidOut > t.row) {
+        for (qsizetype i = 0; i < t.cellColumns.size(); ++i)
+            shift(t.cellColumns[i], t.cellSpans[i]);
+        if (t.column > column)
+            ++t.column;
+        if (t.columnEnd > column)
+            ++t.columnEnd;
     }
 }
 
@@ -1434,7 +1487,7 @@ void RtfReader::Private::endRow(int level)
         QList<int> edges;
         int previous = def.left;
         for (const CellDef &cell : def.cells) {
-            if (cell.cellx <= previous || cell.merge == 2) {
+            if (cell.cellx <= previous || (cell.merge & mergedLeft)) {
                 edges.clear();
                 break;
             }
@@ -1443,11 +1496,13 @@ void RtfReader::Private::endRow(int level)
         }
         t.edges = edges;
         t.left = def.left;
+    } else if (level > 1) {
+        fitRow(t, def);
     }
     // Cells continuing the cell above extend its run or start one.
     for (qsizetype i = 0; t.row > 0 && i < def.cells.size() && i < t.cellColumns.size(); ++i) {
         const int column = t.cellColumns.at(i);
-        if (def.cells.at(i).merge != 1 || column < 0)
+        if (!(def.cells.at(i).merge & mergedDown) || column < 0)
             continue;
         const int span = t.cellSpans.at(i);
         const auto run = std::find_if(t.runs.begin(), t.runs.end(), [&](const MergeRun &r) {
