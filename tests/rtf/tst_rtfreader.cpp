@@ -76,6 +76,39 @@ QTextTableCellFormat cellFormatOf(const QTextDocument &document, const QString &
     return table->cellAt(found.position()).format().toTableCellFormat();
 }
 
+// The place of the table cell holding word: row, column, rows and columns spanned.
+QList<int> cellPlaceOf(const QTextDocument &document, const QString &word)
+{
+    const QTextCursor found = cursorAt(document, word);
+    QTextTable *table = found.currentTable();
+    if (!table)
+        qFatal("'%s' not in a table", qPrintable(word));
+    const QTextTableCell cell = table->cellAt(found.position());
+    return {cell.row(), cell.column(), cell.rowSpan(), cell.columnSpan()};
+}
+
+QList<qreal> columnWidths(const QTextTable &table)
+{
+    QList<qreal> widths;
+    for (const QTextLength &length : table.format().columnWidthConstraints()) {
+        if (length.type() != QTextLength::FixedLength)
+            qFatal("a column width that is not fixed");
+        widths.append(length.rawValue());
+    }
+    return widths;
+}
+
+// A table of rows rows whose rows alternate between two divisions of the width.
+QByteArray longTable(int rows)
+{
+    QByteArray rtf("{\\rtf1\\ansi\n");
+    for (int i = 0; i < rows; ++i) {
+        rtf += i % 2 ? "\\trowd\\cellx2000\\cellx5000\\cellx9000\n" : "\\trowd\\cellx3000\\cellx6000\\cellx9000\n";
+        rtf += "\\pard\\intbl w" + QByteArray::number(i) + "\\cell t\\cell e\\cell\\row\n";
+    }
+    return rtf + "\\pard after\\par}";
+}
+
 } // namespace
 
 class TestRtfReader : public QObject
@@ -106,6 +139,13 @@ private slots:
     void table_rowsAndCells_realTable();
     void table_mergedCells_span();
     void table_nested_insideCell();
+    void tableGrid_cells_placedOnSharedColumns_data();
+    void tableGrid_cells_placedOnSharedColumns();
+    void tableGrid_boundaries_columnWidthsAndLeftMargin_data();
+    void tableGrid_boundaries_columnWidthsAndLeftMargin();
+    void tableGrid_longTable_everyRowInPlace();
+    void tableGrid_tooManyBoundaries_capped_data();
+    void tableGrid_tooManyBoundaries_capped();
     void tableShading_cellPatterns_cellBackground_data();
     void tableShading_cellPatterns_cellBackground();
     void tableBorders_onlyWhereAsked_data();
@@ -452,6 +492,125 @@ void TestRtfReader::table_nested_insideCell()
     QVERIFY(!cursorAt(*document, "after").currentTable());
     // The plain fallback of the nested table ({\nonesttables}) is not shown.
     QCOMPARE(plainText(*document).count(u"inner1"_qs), 1);
+}
+
+void TestRtfReader::tableGrid_cells_placedOnSharedColumns_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QList<int>>("place"); // row, column, rows, columns
+    // Boundaries 900, 1500, 3000 and 4500 make four columns shared by all rows.
+    QTest::newRow("widened by a later row's boundary") << u"table-grid.rtf"_qs << u"a1"_qs << QList{0, 0, 1, 2};
+    QTest::newRow("one column") << u"table-grid.rtf"_qs << u"a2"_qs << QList{0, 2, 1, 1};
+    QTest::newRow("across two boundaries of other rows") << u"table-grid.rtf"_qs << u"b1"_qs << QList{1, 0, 1, 3};
+    QTest::newRow("last column") << u"table-grid.rtf"_qs << u"b2"_qs << QList{1, 3, 1, 1};
+    QTest::newRow("the boundary it brings") << u"table-grid.rtf"_qs << u"c1"_qs << QList{2, 0, 1, 1};
+    QTest::newRow("after the boundary it brings") << u"table-grid.rtf"_qs << u"c2"_qs << QList{2, 1, 1, 3};
+    QTest::newRow("merged down, single column") << u"table-merged-both.rtf"_qs << u"x3"_qs << QList{0, 2, 1, 1};
+    QTest::newRow("clvmgf over two columns") << u"table-merged-both.rtf"_qs << u"big"_qs << QList{1, 1, 2, 2};
+    QTest::newRow("beside a cell merged down") << u"table-merged-both.rtf"_qs << u"z1"_qs << QList{2, 0, 1, 1};
+    QTest::newRow("clmgf with clvmgf") << u"table-merged-both.rtf"_qs << u"old"_qs << QList{3, 0, 2, 2};
+    QTest::newRow("beside clmrg with clvmrg") << u"table-merged-both.rtf"_qs << u"v3"_qs << QList{4, 2, 1, 1};
+    QTest::newRow("nested, first row") << u"nested-table-widths.rtf"_qs << u"n2"_qs << QList{0, 1, 1, 1};
+    QTest::newRow("nested, like the row before") << u"nested-table-widths.rtf"_qs << u"n4"_qs << QList{1, 1, 1, 1};
+    QTest::newRow("nested, wider than the row before") << u"nested-table-widths.rtf"_qs << u"wide"_qs << QList{2, 0, 1, 2};
+}
+
+void TestRtfReader::tableGrid_cells_placedOnSharedColumns()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, word);
+    QFETCH(QList<int>, place);
+    const auto document = read(fixture(file));
+    QCOMPARE(cellPlaceOf(*document, word), place);
+}
+
+void TestRtfReader::tableGrid_boundaries_columnWidthsAndLeftMargin_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<qreal>>("widths"); // pixels: twips / 15
+    QTest::addColumn<qreal>("leftMargin");
+    QTest::newRow("union of the rows' boundaries, trleft300")
+        << u"table-grid.rtf"_qs << u"a1"_qs << 3 << QList<qreal>{40, 40, 100, 100} << 20.0;
+    QTest::newRow("spans both ways") << u"table-merged-both.rtf"_qs << u"x1"_qs << 5 << QList<qreal>{100, 100, 100} << 0.0;
+    QTest::newRow("negative trleft widens the first column, no margin")
+        << u"nested-table-widths.rtf"_qs << u"outer"_qs << 1 << QList<qreal>{207.2, 200} << 0.0;
+    QTest::newRow("nested, from the definition after its first row")
+        << u"nested-table-widths.rtf"_qs << u"n1"_qs << 3 << QList<qreal>{100, 60} << 0.0;
+}
+
+void TestRtfReader::tableGrid_boundaries_columnWidthsAndLeftMargin()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, word);
+    QFETCH(int, rows);
+    QFETCH(QList<qreal>, widths);
+    QFETCH(qreal, leftMargin);
+    const auto document = read(fixture(file));
+    QTextTable *table = cursorAt(*document, word).currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), rows);
+    QCOMPARE(table->columns(), widths.size());
+    QCOMPARE(columnWidths(*table), widths);
+    QCOMPARE(table->format().leftMargin(), leftMargin);
+    QVERIFY(!cursorAt(*document, "after").currentTable());
+}
+
+void TestRtfReader::tableGrid_longTable_everyRowInPlace()
+{
+    // Rows grow the table a few at a time; the spare ones must not stay.
+    const int rows = 3000;
+    const auto document = read(longTable(rows), 4096);
+    QTextTable *table = cursorAt(*document, "w0").currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), rows);
+    QCOMPARE(table->columns(), 5); // 2000, 3000, 5000, 6000, 9000
+    QCOMPARE(columnWidths(*table), (QList<qreal>{2000 / 15.0, 1000 / 15.0, 2000 / 15.0, 1000 / 15.0, 200}));
+    QCOMPARE(cellPlaceOf(*document, "w0"), (QList{0, 0, 1, 2}));
+    QCOMPARE(cellPlaceOf(*document, "w1"), (QList{1, 0, 1, 1}));
+    QCOMPARE(cellPlaceOf(*document, "w2998"), (QList{2998, 0, 1, 2}));
+    QCOMPARE(cellPlaceOf(*document, "w2999"), (QList{2999, 0, 1, 1}));
+    QVERIFY(!cursorAt(*document, "after").currentTable());
+}
+
+void TestRtfReader::tableGrid_tooManyBoundaries_capped_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("widths");
+    QByteArray many("{\\rtf1 ");
+    for (int i = 1; i <= 100; ++i)
+        many += "\\trowd\\cellx" + QByteArray::number(i * 10) + "\\cellx20000\\intbl r" + QByteArray::number(i)
+                + "\\cell s\\cell\\row ";
+    QTest::newRow("more boundaries than the column cap") << many + "}" << 100 << 64 << true;
+    QByteArray late("{\\rtf1 ");
+    for (int i = 0; i < 600; ++i)
+        late += "\\trowd\\cellx1000\\cellx2000\\intbl r" + QByteArray::number(i) + "\\cell s\\cell\\row ";
+    late += "\\trowd\\cellx1500\\cellx2000\\intbl late\\cell s\\cell\\row}";
+    QTest::newRow("new boundary after many rows ends on one there is") << late << 601 << 2 << true;
+    QTest::newRow("boundaries out of order: one column per cell")
+        << QByteArray("{\\rtf1 \\trowd\\cellx3000\\cellx1000\\intbl r1\\cell s\\cell\\row}") << 1 << 2 << false;
+    QTest::newRow("more cells than boundaries: one column per cell")
+        << QByteArray("{\\rtf1 \\trowd\\cellx3000\\intbl r1\\cell s\\cell t\\cell\\row}") << 1 << 3 << false;
+}
+
+void TestRtfReader::tableGrid_tooManyBoundaries_capped()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(bool, widths);
+    const auto document = read(data, 1000);
+    QTextTable *table = cursorAt(*document, "r1").currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), rows);
+    QCOMPARE(table->columns(), columns);
+    QCOMPARE(table->format().columnWidthConstraints().size(), widths ? columns : 0);
+    // Nothing is lost: every cell's text is in the table.
+    QCOMPARE(plainText(*document).count(u's'), rows);
 }
 
 void TestRtfReader::tableShading_cellPatterns_cellBackground_data()
