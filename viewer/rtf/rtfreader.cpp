@@ -56,8 +56,10 @@ enum class Word {
     // paragraph format
     Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec, RtlPar, LtrPar,
     InTable, Itap, Style, ContextualSpace, ShadingBack, ShadingFore, Shading,
-    // tables
-    Trowd, RowLeft, Cellx, Cell, NestCell, Row, NestRow, VerticalMergeNext, HorizontalMergeNext,
+    // table cells and rows ending
+    Cell, NestCell, Row, NestRow,
+    // row definitions, from Trowd to BorderColor (see isRowDefinition)
+    Trowd, RowLeft, Cellx, VerticalMergeNext, HorizontalMergeNext,
     CellShadingBack, CellShadingFore, CellShading,
     // borders: the side the next border words describe (in the order of
     // RowDef::sides and CellDef::sides), then the border's style, width and colour
@@ -67,6 +69,12 @@ enum class Word {
     // pictures
     PngBlip, JpegBlip, OtherBlip, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
 };
+
+// The words that describe a row, its cells and their borders (tableWord).
+constexpr bool isRowDefinition(Word word)
+{
+    return word >= Word::Trowd && word <= Word::BorderColor;
+}
 
 const std::unordered_map<std::string_view, Word> &words()
 {
@@ -699,6 +707,10 @@ void RtfReader::Private::normalWord(Word word, bool hasParameter, int p)
     CharProps &ch = s.ch;
     ParaProps &para = s.para;
     const bool on = !hasParameter || p != 0;
+    if (isRowDefinition(word)) {
+        tableWord(word, p);
+        return;
+    }
     switch (word) {
     case Word::Ansi: ansiCodepage = 1252; codepageDirty = true; return;
     case Word::Mac: ansiCodepage = 10000; codepageDirty = true; return;
@@ -789,32 +801,6 @@ void RtfReader::Private::normalWord(Word word, bool hasParameter, int p)
     case Word::ShadingFore: para.shading.fore = p; return;
     case Word::Shading: para.shading.percent = p; return;
 
-    case Word::Trowd:
-    case Word::RowLeft:
-    case Word::Cellx:
-    case Word::VerticalMergeNext:
-    case Word::HorizontalMergeNext:
-    case Word::CellShadingBack:
-    case Word::CellShadingFore:
-    case Word::CellShading:
-    case Word::RowBorderTop:
-    case Word::RowBorderLeft:
-    case Word::RowBorderBottom:
-    case Word::RowBorderRight:
-    case Word::RowBorderInsideH:
-    case Word::RowBorderInsideV:
-    case Word::CellBorderTop:
-    case Word::CellBorderLeft:
-    case Word::CellBorderBottom:
-    case Word::CellBorderRight:
-    case Word::OtherBorderSide:
-    case Word::BorderNone:
-    case Word::BorderSolid:
-    case Word::BorderDotted:
-    case Word::BorderDashed:
-    case Word::BorderDouble:
-    case Word::BorderWidth:
-    case Word::BorderColor: tableWord(word, p); return;
     case Word::Cell: endCell(std::max(paragraphLevel(), 1)); return;
     case Word::NestCell: endCell(std::max(paragraphLevel(), 2)); return;
     case Word::Row: endRow(1); return;
