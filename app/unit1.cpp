@@ -9,6 +9,7 @@
 #include "textview.h"
 #include "unit2.h"
 #include "unit4.h"
+#include "windowdesign.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,9 +45,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     resize(designClientSize);
     keepMinimumOuterWidth();
 
-    QFont windowFont("Lucida Console");
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(designFont("Lucida Console", 11));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,14 +1,14 @@
 #include "unit2.h"
 
 #include "shadowlabel.h"
+#include "windowdesign.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
 TForm2::TForm2(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, fixedDialogFlags)
 {
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("О программе"));
@@ -17,14 +17,11 @@ TForm2::TForm2(QWidget *parent)
     setFixedSize(246, 190);
     move(452, 133);
 
-    QFont windowFont("MS Sans Serif");
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(designFont("MS Sans Serif", 11));
 
     RxLabel1 = new ShadowLabel(QStringLiteral("Тальвир \r\n           версии 1.4"), this);
     RxLabel1->setObjectName("RxLabel1");
-    QFont titleFont("Comic Sans MS");
-    titleFont.setPixelSize(21);
+    QFont titleFont = designFont("Comic Sans MS", 21);
     titleFont.setBold(true);
     RxLabel1->setFont(titleFont);
     RxLabel1->setTextColor(Qt::cyan);
@@ -34,8 +31,7 @@ TForm2::TForm2(QWidget *parent)
 
     Label1 = new QLabel(QStringLiteral("talvir@example.org"), this);
     Label1->setObjectName("Label1");
-    QFont contactFont("Lucida Console");
-    contactFont.setPixelSize(11);
+    QFont contactFont = designFont("Lucida Console", 11);
     contactFont.setUnderline(true);
     Label1->setFont(contactFont);
     Label1->setAutoFillBackground(true);

@@ -3,6 +3,7 @@
 #include "cp1251.h"
 #include "errorbox.h"
 #include "filenameedit.h"
+#include "windowdesign.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -15,16 +16,13 @@ const QByteArray filesFile = "files.txt";
 } // namespace
 
 TDB::TDB(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, fixedDialogFlags)
 {
     setObjectName("DB");
     setWindowTitle(QStringLiteral("Добавление словаря"));
     setFixedSize(275, 158);
     move(202, 113);
-    QFont windowFont("MS Sans Serif");
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(designFont("MS Sans Serif", 11));
 
     GroupBox1 = new QGroupBox(QStringLiteral("Словарь"), this);
     GroupBox1->setGeometry(8, 8, 257, 113);
