@@ -1,8 +1,8 @@
-#include "cp1251.h"
-#include "errorbox.h"
-#include "unit1.h"
-#include "unit2.h"
-#include "unit4.h"
+#include "common/cp1251.h"
+#include "ui/errorbox.h"
+#include "ui/mainwindow.h"
+#include "ui/aboutwindow.h"
+#include "ui/adddictionarydialog.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -47,13 +47,13 @@ int main(int argc, char *argv[])
 
     // The windows are created in a fixed order; each creation handler reports
     // its own failures and start-up goes on.
-    TForm1 form1;
-    TForm2 form2(&form1);
-    TDB db(&form1);
-    form1.setAboutWindow(&form2);
-    form1.setAddDictionaryDialog(&db);
+    MainWindow mainWindow;
+    AboutWindow aboutWindow(&mainWindow);
+    AddDictionaryDialog addDictionaryDialog(&mainWindow);
+    mainWindow.setAboutWindow(&aboutWindow);
+    mainWindow.setAddDictionaryDialog(&addDictionaryDialog);
 
-    form1.show();
+    mainWindow.show();
     app.exec();
     return 0;
 }

@@ -3,8 +3,8 @@
 // Plain: a Windows-1251 glossary with CR LF line ends. Rich: RTF with fonts,
 // colours, bold headwords and \'hh Cyrillic, as word processors write it.
 
-#include "documentloader.h"
-#include "textview.h"
+#include "document/documentloader.h"
+#include "ui/textview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "sectionlookup.h"
+#include "catalogue/sectionlookup.h"
 
-#include "cp1251.h"
+#include "common/cp1251.h"
 
 #include <optional>
 

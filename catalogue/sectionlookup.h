@@ -1,13 +1,13 @@
 #pragma once
 
-#include "linelist.h"
+#include "common/linelist.h"
 
 #include <QByteArray>
 #include <QStringView>
 
 #include <functional>
 
-// The chooser's lookup (c1Change). The catalogue pairs names and files by
+// The chooser's lookup. The catalogue pairs names and files by
 // position only: for every position i of the file list, in ascending order, the
 // name at i is compared with the text byte for byte (Windows-1251, case-sensitive,
 // never trimmed) and, when equal, load is called with the file at i. A match

@@ -7,7 +7,7 @@ function(talvir_add_test)
     endif()
     qt_add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
-    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${T_NAME} PRIVATE
         TALVIR_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
         TALVIR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

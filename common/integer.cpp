@@ -1,7 +1,7 @@
-#include "integer.h"
+#include "common/integer.h"
 
-#include "cp1251.h"
-#include "failure.h"
+#include "common/cp1251.h"
+#include "common/failure.h"
 
 #include <cstdint>
 #include <optional>

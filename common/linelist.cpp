@@ -1,7 +1,7 @@
-#include "linelist.h"
+#include "common/linelist.h"
 
-#include "cp1251.h"
-#include "failure.h"
+#include "common/cp1251.h"
+#include "common/failure.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 //  - no item holds CR, LF or a 0 byte, and saving then loading gives the items back;
 //  - the normaliser gives the same text whatever the piece boundaries.
 
-#include "lineendnormalizer.h"
-#include "linelist.h"
+#include "document/lineendnormalizer.h"
+#include "common/linelist.h"
 
 #include <cstdint>
 #include <cstdlib>

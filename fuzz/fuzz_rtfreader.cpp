@@ -2,7 +2,7 @@
 // its last byte picks (so plain RTF files serve as seeds); small inputs are
 // also read in one piece, and the two documents must have the same text.
 
-#include "rtfreader.h"
+#include "document/rtf/rtfreader.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -1,7 +1,7 @@
-#include "fontsettings.h"
+#include "settings/fontsettings.h"
 
-#include "cp1251.h"
-#include "integer.h"
+#include "common/cp1251.h"
+#include "common/integer.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -76,14 +76,7 @@ void setSize(QFont &font, int size, int ppi)
 
 QByteArray name(const QFont &font)
 {
-    // Character by character, so that one without a Windows-1251 byte becomes
-    // a plain '?' rather than whatever the converter substitutes.
-    QByteArray bytes;
-    for (const char32_t c : QStringView(font.family()).toUcs4()) {
-        const std::optional<QByteArray> one = Cp1251::encode(QString::fromUcs4(&c, 1));
-        bytes += one ? *one : QByteArray("?");
-    }
-    return bytes;
+    return Cp1251::encodeLossy(font.family());
 }
 
 void setName(QFont &font, const QByteArray &cp1251Name)
@@ -104,21 +97,20 @@ void setName(QFont &font, QStringView name)
     font.setFamily(name.left(length).toString());
 }
 
-void restore(LineList &l5, const QByteArray &path, QFont font, int ppi,
-             const std::function<void(const QFont &)> &apply)
-{
-    l5.load(path);
-    setName(font, l5.item(0));
-    apply(font);
-    setSize(font, readInteger(l5.item(1)), ppi);
-    apply(font);
-}
-
-void store(LineList &l5, const QByteArray &path, const QFont &font, int ppi)
-{
-    l5.replace(0, name(font));
-    l5.replace(1, QByteArray::number(size(font, ppi)));
-    l5.save(path);
-}
-
 } // namespace FontSettings
+
+void FontFile::restore(QFont font, int ppi, const std::function<void(const QFont &)> &apply)
+{
+    m_lines.load(m_path);
+    FontSettings::setName(font, m_lines.item(0));
+    apply(font);
+    FontSettings::setSize(font, readInteger(m_lines.item(1)), ppi);
+    apply(font);
+}
+
+void FontFile::store(const QFont &font, int ppi)
+{
+    m_lines.replace(0, FontSettings::name(font));
+    m_lines.replace(1, QByteArray::number(FontSettings::size(font, ppi)));
+    m_lines.save(m_path);
+}

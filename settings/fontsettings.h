@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linelist.h"
+#include "common/linelist.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -49,17 +49,31 @@ QByteArray name(const QFont &font);
 void setName(QFont &font, const QByteArray &cp1251Name);
 void setName(QFont &font, QStringView name);
 
-// The start-up step: loads the file into l5, sets the name from item 0 and then
-// the size from item 1, calling apply with the font after each step, so that a
-// failure of the size step leaves the name applied. Throws Failure: "Cannot open
-// file %s", "List index out of bounds (0)" or "(1)", "'%s' is not a valid
-// integer value".
-void restore(LineList &l5, const QByteArray &path, QFont font, int ppi,
-             const std::function<void(const QFont &)> &apply);
-
-// The closing step: item 0 becomes the font's name, item 1 its size in points
-// as a decimal number (appended when l5 is shorter), then l5 is saved to the
-// file. Throws Failure: "Cannot create file %s", "Stream write error".
-void store(LineList &l5, const QByteArray &path, const QFont &font, int ppi);
-
 } // namespace FontSettings
+
+// font.dat and the lines read from it at start, so that closing writes back
+// every line it had, with the first two replaced.
+class FontFile
+{
+public:
+    explicit FontFile(QByteArray path = "font.dat") : m_path(std::move(path)) {}
+
+    // The start-up step: loads the file, sets the name from line 1 and then the
+    // size from line 2, calling apply with the font after each step, so that a
+    // failure of the size step leaves the name applied. Throws Failure: "Cannot
+    // open file %s", "List index out of bounds (0)" or "(1)", "'%s' is not a
+    // valid integer value".
+    void restore(QFont font, int ppi, const std::function<void(const QFont &)> &apply);
+
+    // The closing step: line 1 becomes the font's name, line 2 its size in
+    // points as a decimal number (appended when the file had fewer lines), then
+    // the lines are saved. Throws Failure: "Cannot create file %s", "Stream
+    // write error".
+    void store(const QFont &font, int ppi);
+
+    const LineList &lines() const { return m_lines; }
+
+private:
+    QByteArray m_path;
+    LineList m_lines;
+};

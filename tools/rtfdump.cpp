@@ -3,9 +3,9 @@
 // prints the document's plain text as UTF-8, or its HTML with --html.
 // Exit status: 0 on success, 1 when the file cannot be loaded, 2 on bad usage.
 
-#include "cp1251.h"
-#include "documentloader.h"
-#include "failure.h"
+#include "common/cp1251.h"
+#include "document/documentloader.h"
+#include "common/failure.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -1,6 +1,6 @@
-#include "failure.h"
-#include "linelist.h"
-#include "sectionlookup.h"
+#include "common/failure.h"
+#include "common/linelist.h"
+#include "catalogue/sectionlookup.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "cp1251.h"
-#include "failure.h"
+#include "common/cp1251.h"
+#include "common/failure.h"
 
 #include <QtTest>
 

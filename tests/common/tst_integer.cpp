@@ -1,5 +1,5 @@
-#include "failure.h"
-#include "integer.h"
+#include "common/failure.h"
+#include "common/integer.h"
 
 #include <QtTest>
 

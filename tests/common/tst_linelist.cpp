@@ -1,6 +1,6 @@
-#include "failure.h"
-#include "failureof.h"
-#include "linelist.h"
+#include "common/failure.h"
+#include "support/failureof.h"
+#include "common/linelist.h"
 
 #include <QFile>
 #include <QTemporaryDir>

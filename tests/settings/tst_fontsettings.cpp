@@ -1,6 +1,6 @@
-#include "failure.h"
-#include "fontsettings.h"
-#include "linelist.h"
+#include "common/failure.h"
+#include "settings/fontsettings.h"
+#include "common/linelist.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,10 +54,10 @@ private:
     }
 
     // Runs the start-up step; returns the failure message, or an empty string.
-    static QString restore(LineList &l5, QFont &view, QStringList *applied = nullptr)
+    static QString restore(FontFile &fontFile, QFont &view, QStringList *applied = nullptr)
     {
         try {
-            FontSettings::restore(l5, file, view, 96, [&](const QFont &font) {
+            fontFile.restore(view, 96, [&](const QFont &font) {
                 view = font;
                 if (applied)
                     applied->append(describe(font));
@@ -241,21 +241,21 @@ private slots:
         QFETCH(QStringList, applied);
         QFETCH(QString, failure);
         write(bytes);
-        LineList l5;
+        FontFile fontFile(file);
         QFont view = mainWindowFont();
         QStringList calls;
-        QCOMPARE(restore(l5, view, &calls), failure);
+        QCOMPARE(restore(fontFile, view, &calls), failure);
         QCOMPARE(calls, applied);
     }
 
     void restore_missingFile_keepsFont()
     {
-        LineList l5;
+        FontFile fontFile(file);
         QFont view = mainWindowFont();
         QStringList calls;
-        QCOMPARE(restore(l5, view, &calls), QStringLiteral("Cannot open file font.dat"));
+        QCOMPARE(restore(fontFile, view, &calls), QStringLiteral("Cannot open file font.dat"));
         QVERIFY(calls.isEmpty());
-        QCOMPARE(l5.count(), 0);
+        QCOMPARE(fontFile.lines().count(), 0);
     }
 
     // Start-up, then closing without any change in between.
@@ -294,28 +294,28 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, written);
         write(bytes);
-        LineList l5;
+        FontFile fontFile(file);
         QFont view = mainWindowFont();
-        restore(l5, view);
-        FontSettings::store(l5, file, view, 96);
+        restore(fontFile, view);
+        fontFile.store(view, 96);
         QCOMPARE(read(), written);
     }
 
     void store_missingFile_createsIt()
     {
-        LineList l5;
+        FontFile fontFile(file);
         QFont view = mainWindowFont();
-        QCOMPARE(restore(l5, view), QStringLiteral("Cannot open file font.dat"));
-        FontSettings::store(l5, file, view, 96);
+        QCOMPARE(restore(fontFile, view), QStringLiteral("Cannot open file font.dat"));
+        fontFile.store(view, 96);
         QCOMPARE(read(), QByteArray("Lucida Console\r\n8\r\n"));
     }
 
     void store_nameWithoutWindows1251Byte_writesQuestionMark()
     {
-        LineList l5;
+        FontFile fontFile(file);
         QFont view = mainWindowFont();
         view.setFamily(u"Noto 日本"_qs);
-        FontSettings::store(l5, file, view, 96);
+        fontFile.store(view, 96);
         QCOMPARE(read(), QByteArray("Noto ??\r\n8\r\n"));
     }
 
@@ -324,11 +324,11 @@ private slots:
         write("Arial\r\n12\r\n");
         QFile f(QString::fromLatin1(file));
         QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadUser));
-        LineList l5;
+        FontFile fontFile(file);
         QFont view = mainWindowFont();
         QString message;
         try {
-            FontSettings::store(l5, file, view, 96);
+            fontFile.store(view, 96);
         } catch (const Failure &failure) {
             message = failure.message();
         }

@@ -1,0 +1,322 @@
+#include "common/cp1251.h"
+#include "document/documentloader.h"
+#include "common/failure.h"
+#include "support/failureof.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <cstring>
+
+using Links = QList<QPair<QString, QString>>; // shown text, address
+
+namespace {
+
+// Hands out its bytes up to failAt, then reports a read error.
+class FailingDevice : public QIODevice
+{
+public:
+    FailingDevice(QByteArray data, qint64 failAt) : m_data(std::move(data)), m_failAt(failAt)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_data.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (pos() >= m_failAt)
+            return -1;
+        const qint64 n = std::min(maxSize, std::min<qint64>(m_failAt, m_data.size()) - pos());
+        std::memcpy(data, m_data.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_failAt;
+};
+
+Links linksOf(const QTextDocument &document)
+{
+    Links links;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor())
+                links.append({it.fragment().text(), format.anchorHref()});
+        }
+    }
+    return links;
+}
+
+} // namespace
+
+class TestDocumentLoader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    // A file in the temporary folder; the name is Windows-1251 bytes, as the
+    // catalogue gives it.
+    QByteArray write(const QByteArray &name, const QByteArray &bytes)
+    {
+        const QByteArray path = QFile::encodeName(m_dir.path()) + '/' + name;
+        QFile file(m_dir.path() + u'/' + Cp1251::decode(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture %s", name.constData());
+        return path;
+    }
+
+private slots:
+    void load_anyLineEnds_sameLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CR LF") << QByteArray("first\r\nsecond\r\n\r\nlast");
+        QTest::newRow("LF") << QByteArray("first\nsecond\n\nlast");
+        QTest::newRow("CR") << QByteArray("first\rsecond\r\rlast");
+        QTest::newRow("CR CR LF gives the empty line") << QByteArray("first\r\nsecond\r\r\nlast");
+    }
+
+    void load_anyLineEnds_sameLines()
+    {
+        QFETCH(QByteArray, bytes);
+        const LoadedDocument loaded = DocumentLoader::load(write("lines.txt", bytes));
+        QCOMPARE(loaded.mode, ReadingMode::PlainText);
+        QCOMPARE(loaded.document->blockCount(), 4);
+        QCOMPARE(loaded.document->toPlainText(), "first\nsecond\n\nlast");
+        QVERIFY(!loaded.truncated);
+        QVERIFY(!loaded.document->isUndoRedoEnabled());
+    }
+
+    void load_crLfAcrossPieces_oneLineEnd()
+    {
+        QByteArray bytes(DocumentLoader::pieceSize - 1, 'x');
+        bytes += "\r\ny";
+        const LoadedDocument loaded = DocumentLoader::load(write("split.txt", bytes));
+        QCOMPARE(loaded.document->blockCount(), 2);
+        QCOMPARE(loaded.document->lastBlock().text(), "y");
+    }
+
+    void load_emptyFile_emptyDocument_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<ReadingMode>("mode");
+        QTest::newRow("txt") << QByteArray("empty.txt") << ReadingMode::PlainText;
+        // Empty data is no RTF, so the second reading shows it as text.
+        QTest::newRow("rtf") << QByteArray("empty.rtf") << ReadingMode::PlainText;
+    }
+
+    void load_emptyFile_emptyDocument()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(ReadingMode, mode);
+        const LoadedDocument loaded = DocumentLoader::load(write(name, {}));
+        QCOMPARE(loaded.mode, mode);
+        QVERIFY(loaded.document->isEmpty());
+    }
+
+    void load_cp1251Text_decoded()
+    {
+        const LoadedDocument loaded =
+            DocumentLoader::load(write("ru.txt", "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0!"));
+        QCOMPARE(loaded.document->toPlainText(), "Привет, мир!");
+    }
+
+    void load_missingFile_reportsPathAsGiven_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("relative") << QByteArray("no-such-dir/absent.txt")
+                                  << "Cannot open file no-such-dir/absent.txt";
+        QTest::newRow("Cyrillic help text") << QByteArray("\xd0\xe8\xe8\xe4 \xec\xe8.txt")
+                                            << "Cannot open file Риид ми.txt";
+    }
+
+    void load_missingFile_reportsPathAsGiven()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, message);
+        QCOMPARE(failureOf([&] { DocumentLoader::load(path); }), message);
+    }
+
+    void load_cyrillicFileName_opens()
+    {
+        const QByteArray path = write("\xd0\xe8\xe8\xe4 \xec\xe8.txt", "help");
+        QCOMPARE(DocumentLoader::load(path).document->toPlainText(), "help");
+    }
+
+    void load_readingByExtensionAndContent_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ReadingMode>("mode");
+        const QByteArray rtf("{\\rtf1\\ansi hello\\par}");
+        const QByteArray text("hello, world\r\n");
+        QTest::newRow(".txt holding RTF shows the control words") << QByteArray("a.txt") << rtf
+                                                               << ReadingMode::PlainText;
+        QTest::newRow(".TXT holding text") << QByteArray("a.TXT") << text << ReadingMode::PlainText;
+        QTest::newRow(".rtf holding RTF") << QByteArray("a.rtf") << rtf << ReadingMode::RichText;
+        QTest::newRow(".Rtf holding RTF") << QByteArray("b.Rtf") << rtf << ReadingMode::RichText;
+        QTest::newRow(".rtf holding text falls back") << QByteArray("c.rtf") << text
+                                                      << ReadingMode::PlainText;
+        QTest::newRow(".dat holding text") << QByteArray("a.dat") << text << ReadingMode::PlainText;
+        QTest::newRow("no extension, RTF") << QByteArray("noext") << rtf << ReadingMode::RichText;
+        QTest::newRow("no extension, text") << QByteArray("noext2") << text
+                                            << ReadingMode::PlainText;
+    }
+
+    void load_readingByExtensionAndContent()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(ReadingMode, mode);
+        const LoadedDocument loaded = DocumentLoader::load(write(name, bytes));
+        QCOMPARE(loaded.mode, mode);
+        const QString shown = loaded.document->toPlainText();
+        if (mode == ReadingMode::PlainText) {
+            QCOMPARE(shown, QString::fromLatin1(bytes).replace("\r\n", "\n"));
+        } else {
+            QVERIFY2(!shown.contains("\\rtf"), qPrintable(shown));
+            QVERIFY2(shown.contains("hello"), qPrintable(shown));
+        }
+    }
+
+    void load_readError_failsBothReadings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ReadingMode>("mode");
+        QByteArray text(3 * DocumentLoader::pieceSize, 'a');
+        QByteArray rtf = "{\\rtf1 " + text;
+        QTest::newRow("text, plain first") << text << ReadingMode::PlainText;
+        QTest::newRow("text, rich first") << text << ReadingMode::RichText;
+        QTest::newRow("RTF, rich first") << rtf << ReadingMode::RichText;
+        QTest::newRow("RTF, plain first") << rtf << ReadingMode::PlainText;
+    }
+
+    void load_readError_failsBothReadings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(ReadingMode, mode);
+        FailingDevice device(bytes, DocumentLoader::pieceSize + 100);
+        QCOMPARE(failureOf([&] { DocumentLoader::load(device, mode); }),
+                 "Failed to Load Stream");
+    }
+
+    void read_readError_returnsNull()
+    {
+        FailingDevice device(QByteArray(1000, 'a'), 10);
+        QVERIFY(!DocumentLoader::read(device, ReadingMode::PlainText));
+    }
+
+    void load_fallback_readsFromStartAgain()
+    {
+        // The second reading starts where the first one did, not at the file's start.
+        FailingDevice device("skip:plain text", 1000);
+        QVERIFY(device.seek(5));
+        const LoadedDocument loaded = DocumentLoader::load(device, ReadingMode::RichText);
+        QCOMPARE(loaded.mode, ReadingMode::PlainText);
+        QCOMPARE(loaded.document->toPlainText(), "plain text");
+    }
+
+    void load_addresses_shownAsLinks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Links>("links");
+        QTest::newRow("http") << QByteArray("see http://example.org/a?b=1 now")
+                              << Links{{"http://example.org/a?b=1", "http://example.org/a?b=1"}};
+        QTest::newRow("https, trailing comma")
+            << QByteArray("(https://x.ru/p), ok")
+            << Links{{"https://x.ru/p", "https://x.ru/p"}};
+        QTest::newRow("www gets http, full stop dropped")
+            << QByteArray("at www.test.ru.") << Links{{"www.test.ru", "http://www.test.ru"}};
+        QTest::newRow("ftp and mailto, upper case")
+            << QByteArray("FTP://f.org\r\nMailto:a@b.c")
+            << Links{{"FTP://f.org", "FTP://f.org"}, {"Mailto:a@b.c", "Mailto:a@b.c"}};
+        QTest::newRow("prefix alone is no link") << QByteArray("http:// and www. only") << Links{};
+        QTest::newRow("inside a word is no link") << QByteArray("xhttp://a.b awww.c.d") << Links{};
+        QTest::newRow("Cyrillic around") << QByteArray("\xf1\xec. www.a.ru \xe8")
+                                         << Links{{"www.a.ru", "http://www.a.ru"}};
+        QByteArray across(DocumentLoader::pieceSize - 10, 'x');
+        across += " http://example.org/long/address y";
+        QTest::newRow("across pieces")
+            << across << Links{{"http://example.org/long/address", "http://example.org/long/address"}};
+    }
+
+    void load_addresses_shownAsLinks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Links, links);
+        const LoadedDocument loaded = DocumentLoader::load(write("links.txt", bytes));
+        QCOMPARE(linksOf(*loaded.document), links);
+        // Links mark the text but keep it whole.
+        QCOMPARE(loaded.document->toPlainText(), Cp1251::decode(bytes).replace("\r\n", "\n"));
+    }
+
+    void load_links_neverFixFaceOrSize()
+    {
+        const LoadedDocument loaded = DocumentLoader::load(write("link.txt", "www.a.ru"));
+        const QTextCharFormat format = loaded.document->begin().begin().fragment().charFormat();
+        QVERIFY(format.isAnchor());
+        QVERIFY(format.fontUnderline());
+        QVERIFY(!format.hasProperty(QTextFormat::FontFamilies));
+        QVERIFY(!format.hasProperty(QTextFormat::FontPointSize));
+        QVERIFY(!format.hasProperty(QTextFormat::FontPixelSize));
+    }
+
+    void load_zeroByte_shownAsSymbol()
+    {
+        const LoadedDocument loaded = DocumentLoader::load(write("zero.txt", QByteArray("a\0b", 3)));
+        QCOMPARE(loaded.document->toPlainText(), "a\u2400b");
+    }
+
+    void load_overCapacity_cutAtCapacity()
+    {
+        // 100-byte lines (98 letters, CR LF) give 99 characters each.
+        QByteArray line(98, 'w');
+        line += "\r\n";
+        const qsizetype lines = DocumentLoader::capacity / 99 + 100;
+        const QByteArray path = QFile::encodeName(m_dir.filePath("big.txt"));
+        {
+            QFile file(m_dir.filePath("big.txt"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray block;
+            for (int i = 0; i < 1000; ++i)
+                block += line;
+            for (qsizetype i = 0; i < lines; i += 1000)
+                QCOMPARE(file.write(block), block.size());
+        }
+        const LoadedDocument loaded = DocumentLoader::load(path);
+        QVERIFY(loaded.truncated);
+        QCOMPARE(loaded.document->characterCount() - 1, DocumentLoader::capacity);
+        QCOMPARE(loaded.document->toPlainText().left(99), QString(line.left(98)) + u'\n');
+    }
+
+    void load_atCapacity_notTruncated()
+    {
+        // Lines of 98 letters and CR LF (99 characters), then one of 80 letters
+        // and CR LF that ends exactly at the capacity.
+        QByteArray line(98, 'a');
+        line += "\r\n";
+        const qsizetype lines = DocumentLoader::capacity / 99;
+        QByteArray bytes = line.repeated(lines);
+        bytes += QByteArray(DocumentLoader::capacity - lines * 99 - 1, 'b') + "\r\n";
+        const LoadedDocument loaded = DocumentLoader::load(write("full.txt", bytes));
+        QVERIFY(!loaded.truncated);
+        QCOMPARE(loaded.document->characterCount() - 1, DocumentLoader::capacity);
+        QVERIFY(loaded.document->lastBlock().text().isEmpty());
+        QCOMPARE(loaded.document->lastBlock().previous().text(),
+                 QString(DocumentLoader::capacity - lines * 99 - 1, u'b'));
+    }
+};
+
+QTEST_MAIN(TestDocumentLoader)
+#include "tst_documentloader.moc"

@@ -1,0 +1,233 @@
+#include "ui/fontdialog.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+constexpr int ppi = 96;
+
+QPushButton *button(const FontDialog &dialog, const QString &text)
+{
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text() == text && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+QFontDialog *chooser(const FontDialog &dialog)
+{
+    return dialog.findChild<QFontDialog *>(QStringLiteral("fontChooser"));
+}
+
+QComboBox *colorList(const FontDialog &dialog)
+{
+    return dialog.findChild<QComboBox *>(QStringLiteral("colorList"));
+}
+
+// Opens the dialog and runs actions inside its modal loop; whatever the actions
+// leave open is closed, so a failed check never hangs the test.
+bool runWith(FontDialog &dialog, const std::function<void()> &actions)
+{
+    QTimer::singleShot(0, &dialog, [&] {
+        actions();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    return dialog.run();
+}
+
+// A face the machine has, with a bold and an italic style.
+QString installedFamily()
+{
+    const QStringList families = QFontDatabase::families();
+    for (const QString &preferred : {u"DejaVu Sans"_qs, u"Liberation Sans"_qs})
+        if (families.contains(preferred))
+            return preferred;
+    return families.value(0);
+}
+
+// The font a user picks in the chooser: the face at 14 points, bold.
+QFont pickedFont(const QString &family)
+{
+    QFont font(family);
+    font.setPointSize(14);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+class TestFontDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstOpening_showsOwnFontNotView()
+    {
+        QWidget window;
+        QFont viewFont(QStringLiteral("DejaVu Serif"));
+        viewFont.setPixelSize(30);
+        window.setFont(viewFont);
+        window.show();
+
+        FontDialog dialog(&window, ppi);
+        QCOMPARE(dialog.dialogFont().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(dialog.dialogFont().pixelSize(), 11);
+        QVERIFY(!dialog.dialogFont().bold());
+        QVERIFY(!dialog.dialogColor().isValid());
+
+        int shownPoints = 0;
+        QString shownColor;
+        QPoint shownAt;
+        const bool accepted = runWith(dialog, [&] {
+            shownPoints = chooser(dialog)->currentFont().pointSize();
+            shownColor = colorList(dialog)->currentText();
+            QVERIFY(dialog.isModal());
+            shownAt = dialog.pos();
+        });
+        QVERIFY(!accepted);
+        QCOMPARE(shownPoints, 8);
+        QCOMPARE(shownColor, QStringLiteral("Автоматический"));
+        const QRect screen = window.screen()->geometry();
+        QCOMPARE(shownAt.x(), screen.x() + (screen.width() - dialog.width()) / 2);
+        QCOMPARE(shownAt.y(), screen.y() + (screen.height() - dialog.height()) / 3);
+        QCOMPARE(dialog.dialogFont().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(dialog.dialogFont().pixelSize(), 11);
+    }
+
+    void applyThenClose_keepsAppliedFont_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Отмена") << "cancel";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("Escape in the chooser") << "escape";
+    }
+
+    void applyThenClose_keepsAppliedFont()
+    {
+        QFETCH(QString, how);
+        const QString family = installedFamily();
+        if (family.isEmpty())
+            QSKIP("no fonts installed");
+
+        FontDialog dialog(nullptr, ppi);
+        bool openAfterApply = false;
+        QFont appliedAtOnce;
+        const bool accepted = runWith(dialog, [&] {
+            chooser(dialog)->setCurrentFont(pickedFont(family));
+            colorList(dialog)->setCurrentIndex(colorList(dialog)->findText(u"Красный"_qs));
+            QTest::mouseClick(button(dialog, u"Применить"_qs), Qt::LeftButton);
+            openAfterApply = dialog.isVisible();
+            appliedAtOnce = dialog.dialogFont();
+            if (how == u"cancel")
+                QTest::mouseClick(button(dialog, u"Отмена"_qs), Qt::LeftButton);
+            else if (how == u"close")
+                dialog.close();
+            else
+                QTest::keyClick(chooser(dialog)->findChild<QLineEdit *>(), Qt::Key_Escape);
+        });
+        QVERIFY(!accepted);
+        QVERIFY(openAfterApply);
+        QCOMPARE(appliedAtOnce.family(), family);
+
+        const QFont own = dialog.dialogFont();
+        QCOMPARE(own.family(), family);
+        QCOMPARE(own.pixelSize(), 19); // 14 points at 96 ppi
+        QVERIFY(own.bold());
+        QCOMPARE(dialog.dialogColor(), QColor(Qt::red));
+
+        // The next opening starts from the applied font.
+        QFont shown;
+        QString shownColor;
+        bool chooserVisible = false;
+        runWith(dialog, [&] {
+            shown = chooser(dialog)->currentFont();
+            shownColor = colorList(dialog)->currentText();
+            chooserVisible = chooser(dialog)->isVisible();
+        });
+        QVERIFY(chooserVisible);
+        QCOMPARE(shown.family(), family);
+        QCOMPARE(shown.pointSize(), 14);
+        QVERIFY(shown.bold());
+        QCOMPARE(shownColor, QStringLiteral("Красный"));
+    }
+
+    void ok_givesChosenFontAndColor()
+    {
+        const QString family = installedFamily();
+        if (family.isEmpty())
+            QSKIP("no fonts installed");
+
+        FontDialog dialog(nullptr, ppi);
+        QFont picked = pickedFont(family);
+        picked.setBold(false);
+        picked.setItalic(true);
+        picked.setUnderline(true);
+        picked.setStrikeOut(true);
+        picked.setPointSize(12);
+        const bool accepted = runWith(dialog, [&] {
+            chooser(dialog)->setCurrentFont(picked);
+            colorList(dialog)->setCurrentIndex(colorList(dialog)->findText(u"Тёмно-синий"_qs));
+            QTest::mouseClick(button(dialog, u"OK"_qs), Qt::LeftButton);
+        });
+        QVERIFY(accepted);
+        const QFont own = dialog.dialogFont();
+        QCOMPARE(own.family(), family);
+        QCOMPARE(own.pixelSize(), 16);
+        QVERIFY(!own.bold());
+        QVERIFY(own.italic());
+        QVERIFY(own.underline());
+        QVERIFY(own.strikeOut());
+        QCOMPARE(dialog.dialogColor(), QColor(0, 0, 0x80));
+    }
+
+    void cancelWithoutApply_keepsOwnFont()
+    {
+        const QString family = installedFamily();
+        if (family.isEmpty())
+            QSKIP("no fonts installed");
+
+        FontDialog dialog(nullptr, ppi);
+        const bool accepted = runWith(dialog, [&] {
+            chooser(dialog)->setCurrentFont(pickedFont(family));
+            colorList(dialog)->setCurrentIndex(colorList(dialog)->findText(u"Красный"_qs));
+            QTest::mouseClick(button(dialog, u"Отмена"_qs), Qt::LeftButton);
+        });
+        QVERIFY(!accepted);
+        QCOMPARE(dialog.dialogFont().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(dialog.dialogFont().pixelSize(), 11);
+        QVERIFY(!dialog.dialogColor().isValid());
+    }
+
+    void newDialog_startsFromMsSansSerif()
+    {
+        const QString family = installedFamily();
+        if (family.isEmpty())
+            QSKIP("no fonts installed");
+        {
+            FontDialog first(nullptr, ppi);
+            const bool accepted = runWith(first, [&] {
+                chooser(first)->setCurrentFont(pickedFont(family));
+                QTest::mouseClick(button(first, u"OK"_qs), Qt::LeftButton);
+            });
+            QVERIFY(accepted);
+            QCOMPARE(first.dialogFont().family(), family);
+        }
+        FontDialog second(nullptr, ppi);
+        QCOMPARE(second.dialogFont().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(second.dialogFont().pixelSize(), 11);
+        QVERIFY(!second.dialogFont().bold());
+    }
+};
+
+QTEST_MAIN(TestFontDialog)
+#include "tst_fontdialog.moc"

@@ -1,0 +1,315 @@
+#include "ui/errorbox.h"
+#include "ui/tearofftoolbar.h"
+#include "ui/textview.h"
+#include "ui/mainwindow.h"
+#include "ui/adddictionarydialog.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Windows-1251 bytes of the help file's name, "Риид ми.txt".
+const QString helpName = QStringLiteral("Риид ми.txt");
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(name));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QToolButton *button(const MainWindow &window, const char *name)
+{
+    auto *found = window.findChild<QToolButton *>(name);
+    if (!found)
+        qFatal("no tool button %s", name);
+    return found;
+}
+
+QString viewText(const MainWindow &window)
+{
+    return window.view()->document()->toPlainText();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    QStringList m_boxes;
+
+    // A working directory with every start-up file; tests remove or change some.
+    void writeStartupFiles()
+    {
+        writeFile("font.dat", "Arial\r\n12\r\n");
+        writeFile("zelmos.txt", "start page\r\nsecond line\r\n");
+        writeFile("names.txt", "A\r\nB\r\n");
+        writeFile("files.txt", "a.txt\r\nb.txt\r\n");
+        writeFile("a.txt", "text of a");
+        writeFile("b.txt", "text of b");
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(m_dir->path());
+        m_boxes.clear();
+        ErrorBox::setRecorder([this](const QString &text) { m_boxes << text; });
+        writeStartupFiles();
+    }
+
+    void cleanup()
+    {
+        ErrorBox::setRecorder({});
+        QDir::setCurrent(m_previousDir);
+        m_dir.reset();
+    }
+
+    void startup_reportsFailuresInOrder_data()
+    {
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("chooserEntries");
+
+        QTest::newRow("all present") << QStringList{} << QStringList{}
+                                     << "start page\nsecond line\n" << 4;
+        QTest::newRow("font.dat missing")
+            << QStringList{"font.dat"} << QStringList{"Cannot open file font.dat."} << "" << 2;
+        QTest::newRow("start page missing")
+            << QStringList{"zelmos.txt"} << QStringList{"Cannot open file zelmos.txt."} << "" << 2;
+        QTest::newRow("names.txt missing")
+            << QStringList{"names.txt"}
+            << QStringList{"Cannot open file names.txt.", "Cannot open file names.txt."}
+            << "start page\nsecond line\n" << 2;
+        QTest::newRow("files.txt missing")
+            << QStringList{"files.txt"}
+            << QStringList{"Cannot open file files.txt.", "Cannot open file files.txt."}
+            << "start page\nsecond line\n" << 4;
+        QTest::newRow("none of the four")
+            << QStringList{"font.dat", "zelmos.txt", "names.txt", "files.txt"}
+            << QStringList{"Cannot open file font.dat.", "Cannot open file names.txt."} << "" << 2;
+    }
+
+    void startup_reportsFailuresInOrder()
+    {
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, shown);
+        QFETCH(int, chooserEntries);
+        for (const QString &name : missing)
+            QVERIFY(QFile::remove(name));
+
+        MainWindow window;
+        AddDictionaryDialog dialog(&window);
+        QCOMPARE(m_boxes, boxes);
+        QCOMPARE(viewText(window), shown);
+        QCOMPARE(window.sectionChooser()->count(), chooserEntries);
+        QCOMPARE(window.sectionChooser()->currentText(), QStringLiteral("Выбери раздел - Смайлики"));
+        QCOMPARE(window.sectionChooser()->currentIndex(), -1);
+        QCOMPARE(window.sectionChooser()->itemText(0), QString());
+        QCOMPARE(window.sectionChooser()->itemText(1), QStringLiteral(" "));
+    }
+
+    void startup_badFontSize_keepsNameAndStops()
+    {
+        writeFile("font.dat", "Arial\r\n12 \r\n");
+        MainWindow window;
+        QCOMPARE(m_boxes, QStringList{"'12 ' is not a valid integer value."});
+        QCOMPARE(window.view()->viewFont().family(), QStringLiteral("Arial"));
+        QCOMPARE(viewText(window), QString());
+        QCOMPARE(window.sectionChooser()->count(), 2);
+    }
+
+    void close_writesFontFile()
+    {
+        writeFile("font.dat", "Arial\r\n12\r\nextra\r\n");
+        MainWindow window;
+        window.show();
+        QVERIFY(window.close());
+        QCOMPARE(readFile("font.dat"), QByteArray("Arial\r\n12\r\nextra\r\n"));
+    }
+
+    void close_missingFontFile_repairsIt()
+    {
+        QFile::remove("font.dat");
+        MainWindow window;
+        QVERIFY(window.close());
+        const QByteArray written = readFile("font.dat");
+        QVERIFY2(written.startsWith("Lucida Console\r\n"), written.constData());
+        QVERIFY(written.endsWith("\r\n"));
+        QCOMPARE(written.count("\r\n"), 2);
+    }
+
+    void close_exitButton_writesFontFile()
+    {
+        QFile::remove("font.dat");
+        MainWindow window;
+        window.show();
+        button(window, "exitButton")->click();
+        QVERIFY(!window.isVisible());
+        QVERIFY(QFile::exists("font.dat"));
+    }
+
+    void close_readOnlyFontFile_keepsWindowOpen()
+    {
+        QVERIFY(QFile::setPermissions("font.dat", QFileDevice::ReadOwner | QFileDevice::ReadUser));
+        MainWindow window;
+        window.show();
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QCOMPARE(m_boxes, QStringList{"Cannot create file font.dat."});
+        QCOMPARE(viewText(window), QStringLiteral("start page\nsecond line\n"));
+        QCOMPARE(readFile("font.dat"), QByteArray("Arial\r\n12\r\n"));
+        QFile::setPermissions("font.dat", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void selection_isCopiedToClipboard()
+    {
+        MainWindow window;
+        window.view()->select(0, 5);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("start"));
+        window.view()->select(6, 11);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("page\nsecond"));
+    }
+
+    void chooser_pickAndEdit_loadSections()
+    {
+        MainWindow window;
+        window.show();
+        window.sectionChooser()->setCurrentIndex(3); // "B"
+        emit window.sectionChooser()->activated(3);
+        QCOMPARE(viewText(window), QStringLiteral("text of b"));
+        window.sectionChooser()->setCurrentIndex(2);
+        emit window.sectionChooser()->activated(2);
+        QCOMPARE(viewText(window), QStringLiteral("text of a"));
+
+        // Typing: "B" loads b; "BX" matches nothing and keeps it.
+        window.sectionChooser()->lineEdit()->clear();
+        window.sectionChooser()->lineEdit()->setFocus();
+        QTest::keyClicks(window.sectionChooser()->lineEdit(), "B");
+        QCOMPARE(viewText(window), QStringLiteral("text of b"));
+        QTest::keyClicks(window.sectionChooser()->lineEdit(), "X");
+        QCOMPARE(viewText(window), QStringLiteral("text of b"));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void chooser_fewerNamesThanFiles_reportsPositionEveryChange()
+    {
+        writeFile("files.txt", "a.txt\r\nb.txt\r\nc.txt\r\n");
+        MainWindow window;
+        window.sectionChooser()->setCurrentIndex(2);
+        emit window.sectionChooser()->activated(2);
+        QCOMPARE(viewText(window), QStringLiteral("text of a"));
+        QCOMPARE(m_boxes, QStringList{"List index out of bounds (2)"});
+    }
+
+    void chooser_missingSectionFile_reportsAndKeepsView()
+    {
+        QFile::remove("b.txt");
+        MainWindow window;
+        window.sectionChooser()->setCurrentIndex(3);
+        emit window.sectionChooser()->activated(3);
+        QCOMPARE(m_boxes, QStringList{"Cannot open file b.txt."});
+        QCOMPARE(viewText(window), QStringLiteral("start page\nsecond line\n"));
+    }
+
+    void help_loadsHelpText()
+    {
+        writeFile(helpName, "help\r\ntext");
+        MainWindow window;
+        button(window, "helpButton")->click();
+        QCOMPARE(viewText(window), QStringLiteral("help\ntext"));
+        QVERIFY(QFile::remove(helpName));
+        button(window, "helpButton")->click();
+        QCOMPARE(m_boxes, QStringList{"Cannot open file " + helpName + "."});
+        QCOMPARE(viewText(window), QStringLiteral("help\ntext"));
+    }
+
+    void stayOnTop_keepsWhatTheWindowHolds()
+    {
+        MainWindow window;
+        window.show();
+        window.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.sectionChooser()->setEditText("typed");
+        button(window, "stayOnTopButton")->click();
+        QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
+        QCOMPARE(viewText(window), QStringLiteral("start page\nsecond line\n"));
+        QCOMPARE(window.sectionChooser()->currentText(), QStringLiteral("typed"));
+        QCOMPARE(window.sectionChooser()->count(), 4);
+        button(window, "stayOnTopButton")->click();
+        QVERIFY(!(window.windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(window.isVisible());
+    }
+
+    void toolbar_tearOff_floatsAndClosingHidesIt()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int viewHeight = window.view()->height();
+
+        // A press and release on the free right-hand end of the toolbar.
+        const QPoint freeSpot(window.toolBar()->width() - 3, window.toolBar()->height() / 2);
+        QVERIFY(window.toolBar()->childAt(freeSpot) == nullptr);
+        QTest::mousePress(window.toolBar(), Qt::LeftButton, {}, freeSpot);
+        QTest::mouseRelease(window.toolBar(), Qt::LeftButton, {}, freeSpot);
+
+        QVERIFY(window.toolBar()->isFloating());
+        QWidget *floating = window.toolBar()->floatWindow();
+        QCOMPARE(floating->windowTitle(), QStringLiteral("Системная панель"));
+        QVERIFY(floating->isVisible());
+        QCOMPARE(window.toolBar()->window(), floating);
+        QTRY_VERIFY(window.view()->height() > viewHeight);
+        QVERIFY(window.findChild<QFrame *>("bevel")->isVisible());
+
+        // The buttons still work while it floats.
+        writeFile(helpName, "help");
+        button(window, "helpButton")->click();
+        QCOMPARE(viewText(window), QStringLiteral("help"));
+
+        floating->close();
+        QVERIFY(!floating->isVisible());
+        QVERIFY(!window.toolBar()->isVisible());
+        QVERIFY(window.isVisible());
+    }
+
+    void toolbar_pressOnButton_doesNotTearOff()
+    {
+        MainWindow window;
+        window.show();
+        const QPoint onButton = button(window, "aboutButton")->geometry().center();
+        QTest::mousePress(window.toolBar(), Qt::LeftButton, {}, onButton);
+        QTest::mouseRelease(window.toolBar(), Qt::LeftButton, {}, onButton);
+        QVERIFY(!window.toolBar()->isFloating());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,427 @@
+#include "common/failure.h"
+#include "support/failureof.h"
+#include "ui/textview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QtTest>
+
+class TestTextView : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QByteArray write(const char *name, const QByteArray &bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture %s", name);
+        return QFile::encodeName(file.fileName());
+    }
+
+    // Many lines, so that the view can scroll.
+    QByteArray manyLines()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 300; ++i)
+            bytes += "line " + QByteArray::number(i) + "\r\n";
+        return write("many.txt", bytes);
+    }
+
+    static QPlainTextEdit *plainEditor(TextView &view)
+    {
+        return view.findChild<QPlainTextEdit *>(QStringLiteral("plainEditor"));
+    }
+
+    static QAbstractScrollArea *shownEditor(TextView &view)
+    {
+        if (view.isRich())
+            return view.findChild<QTextEdit *>(QStringLiteral("richEditor"));
+        return plainEditor(view);
+    }
+
+    // The centre of the character at position, in viewport coordinates.
+    static QPoint pointAt(QPlainTextEdit *editor, int position)
+    {
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(position);
+        const QRect left = editor->cursorRect(cursor);
+        cursor.setPosition(position + 1);
+        const QRect right = editor->cursorRect(cursor);
+        return QPoint((left.x() + right.x()) / 2, left.center().y());
+    }
+
+    static void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    // A window holding the view and a line edit after it, shown and active.
+    struct Window
+    {
+        QWidget window;
+        TextView *view = new TextView;
+        QLineEdit *edit = new QLineEdit;
+        Window()
+        {
+            auto *layout = new QVBoxLayout(&window);
+            layout->addWidget(view);
+            layout->addWidget(edit);
+            window.resize(400, 300);
+            window.show();
+            window.activateWindow();
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+    }
+
+    void settings_fixedAtCreation()
+    {
+        TextView view;
+        QPlainTextEdit *editor = plainEditor(view);
+        QVERIFY(editor->isReadOnly());
+        QCOMPARE(editor->textInteractionFlags(),
+                 Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        QCOMPARE(editor->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QCOMPARE(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(editor->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(editor->palette().color(QPalette::Base),
+                 QToolTip::palette().color(QPalette::ToolTipBase));
+        QCOMPARE(editor->palette().color(QPalette::Inactive, QPalette::Highlight),
+                 editor->palette().color(QPalette::Active, QPalette::Highlight));
+        QCOMPARE(view.focusProxy(), editor);
+        QVERIFY(view.document());
+        QVERIFY(view.document()->isEmpty());
+        QCOMPARE(view.selectionStart(), 0);
+    }
+
+    void load_readingMode_picksEditor_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("rich");
+        QTest::newRow(".rtf") << QByteArray("a.rtf") << QByteArray("{\\rtf1 x}") << true;
+        QTest::newRow(".Rtf") << QByteArray("b.Rtf") << QByteArray("{\\rtf1 x}") << true;
+        QTest::newRow(".rtf holding text") << QByteArray("c.rtf") << QByteArray("x") << false;
+        QTest::newRow(".txt holding RTF") << QByteArray("d.txt") << QByteArray("{\\rtf1 x}")
+                                          << false;
+    }
+
+    void load_readingMode_picksEditor()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, rich);
+        TextView view;
+        view.load(write(name.constData(), bytes));
+        QCOMPARE(view.isRich(), rich);
+        QAbstractScrollArea *editor = shownEditor(view);
+        QVERIFY(editor);
+        QCOMPARE(view.focusProxy(), editor);
+        QVERIFY(editor->isVisibleTo(&view));
+        // The editor shows the view's document, never one built into it.
+        const QTextDocument *shown = rich ? static_cast<QTextEdit *>(editor)->document()
+                                          : static_cast<QPlainTextEdit *>(editor)->document();
+        QCOMPARE(shown, view.document());
+        if (!rich)
+            QCOMPARE(view.document()->toPlainText(), QString::fromLatin1(bytes));
+    }
+
+    void load_missingFile_viewUnchanged()
+    {
+        Window w;
+        TextView &view = *w.view;
+        view.load(manyLines());
+        view.select(2000, 5);
+        QScrollBar *bar = shownEditor(view)->verticalScrollBar();
+        QVERIFY(bar->value() > 0);
+        const int scroll = bar->value();
+        const QTextDocument *before = view.document();
+        QSignalSpy spy(&view, &TextView::selectionChanged);
+
+        QCOMPARE(failureOf([&] { view.load("absent.txt"); }), "Cannot open file absent.txt");
+        QCOMPARE(view.document(), before);
+        QCOMPARE(view.selectionStart(), 2000);
+        QCOMPARE(view.selectionLength(), 5);
+        QCOMPARE(bar->value(), scroll);
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void load_resetsSelectionScrollAndAnnounces()
+    {
+        Window w;
+        TextView &view = *w.view;
+        view.load(manyLines());
+        view.select(3000, 4);
+        QVERIFY(shownEditor(view)->verticalScrollBar()->value() > 0);
+        QSignalSpy spy(&view, &TextView::selectionChanged);
+
+        view.load(write("next.txt", "other text"));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(view.selectionStart(), 0);
+        QCOMPARE(view.selectionLength(), 0);
+        QCOMPARE(shownEditor(view)->verticalScrollBar()->value(), 0);
+        QCOMPARE(view.document()->toPlainText(), "other text");
+    }
+
+    void load_emptyFile_emptyViewCaretAtStart()
+    {
+        TextView view;
+        view.load(write("full.txt", "some text"));
+        view.select(2, 3);
+        view.load(write("empty.txt", ""));
+        QVERIFY(view.document()->isEmpty());
+        QCOMPARE(view.selectionStart(), 0);
+        QCOMPARE(view.selectionLength(), 0);
+    }
+
+    void select_setsStartAndLength_data()
+    {
+        QTest::addColumn<qsizetype>("start");
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<qsizetype>("selStart");
+        QTest::addColumn<qsizetype>("selLength");
+        QTest::addColumn<QString>("text");
+        // The text is "alpha\nbeta\ngamma" (16 characters).
+        QTest::newRow("inside a line") << qsizetype(6) << qsizetype(4) << qsizetype(6)
+                                       << qsizetype(4) << "beta";
+        QTest::newRow("across lines") << qsizetype(3) << qsizetype(5) << qsizetype(3)
+                                      << qsizetype(5) << "ha\nbe";
+        QTest::newRow("caret only") << qsizetype(7) << qsizetype(0) << qsizetype(7)
+                                    << qsizetype(0) << "";
+        QTest::newRow("length past the end") << qsizetype(11) << qsizetype(100) << qsizetype(11)
+                                             << qsizetype(5) << "gamma";
+        QTest::newRow("start past the end") << qsizetype(50) << qsizetype(2) << qsizetype(16)
+                                            << qsizetype(0) << "";
+    }
+
+    void select_setsStartAndLength()
+    {
+        QFETCH(qsizetype, start);
+        QFETCH(qsizetype, length);
+        QFETCH(qsizetype, selStart);
+        QFETCH(qsizetype, selLength);
+        QFETCH(QString, text);
+        TextView view;
+        view.load(write("abc.txt", "alpha\r\nbeta\rgamma"));
+        QSignalSpy spy(&view, &TextView::selectionChanged);
+        view.select(start, length);
+        QCOMPARE(view.selectionStart(), selStart);
+        QCOMPARE(view.selectionLength(), selLength);
+        QCOMPARE(view.selectedText(), text);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void select_farDown_scrollsIntoView()
+    {
+        Window w;
+        w.view->load(manyLines());
+        w.view->select(w.view->document()->characterCount() - 5, 3);
+        QPlainTextEdit *editor = plainEditor(*w.view);
+        QVERIFY(editor->verticalScrollBar()->value() > 0);
+        QVERIFY(editor->viewport()->rect().contains(editor->cursorRect()));
+    }
+
+    void autoCopy_putsSelectionOnClipboard()
+    {
+        TextView view;
+        QObject::connect(&view, &TextView::selectionChanged, &view, &TextView::copySelection);
+        view.load(write("copy.txt", "\xcf\xf0\xe8\xe2\xe5\xf2\r\nworld"));
+        view.select(2, 7);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        QCOMPARE(clipboard->text(), "ивет\nwo");
+        const QMimeData *mime = clipboard->mimeData();
+        QVERIFY(mime->hasHtml());
+        QVERIFY2(mime->html().contains("ивет"), qPrintable(mime->html()));
+
+        // The formatted form comes from a snapshot that outlives the next load.
+        view.load(write("other.txt", "something else"));
+        QCOMPARE(clipboard->text(), "ивет\nwo"); // the load's empty selection copies nothing
+        QVERIFY(clipboard->mimeData()->html().contains("wo"));
+    }
+
+    void copySelection_emptySelection_leavesClipboard()
+    {
+        TextView view;
+        view.load(write("e.txt", "text"));
+        QGuiApplication::clipboard()->setText("kept");
+        view.copySelection();
+        QCOMPARE(QGuiApplication::clipboard()->text(), "kept");
+    }
+
+    void caretKeys_moveAndSelect_announced()
+    {
+        Window w;
+        TextView &view = *w.view;
+        view.load(write("keys.txt", "abcdef"));
+        QSignalSpy spy(&view, &TextView::selectionChanged);
+        QWidget *editor = shownEditor(view);
+        QTest::keyClick(editor, Qt::Key_Right);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(view.selectionStart(), 1);
+        QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(view.selectedText(), "bc");
+        QTest::keyClick(editor, Qt::Key_X);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QCOMPARE(view.document()->toPlainText(), "abcdef");
+    }
+
+    void tab_keepsFocusAndText_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Tab") << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+Tab") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+
+    void tab_keepsFocusAndText()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.view->load(write("tab.txt", "text"));
+        w.view->setFocus();
+        QWidget *editor = shownEditor(*w.view);
+        QVERIFY(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_Tab, modifiers);
+        QVERIFY(editor->hasFocus());
+        QVERIFY(!w.edit->hasFocus());
+        QCOMPARE(w.view->document()->toPlainText(), "text");
+    }
+
+    void ctrlC_inEditor_copiesSelection()
+    {
+        Window w;
+        w.view->load(write("ctrlc.txt", "copy me"));
+        w.view->select(5, 2);
+        QGuiApplication::clipboard()->setText("before");
+        QTest::keyClick(shownEditor(*w.view), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), "me");
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasHtml());
+    }
+
+    void rightClick_opensNoMenu()
+    {
+        Window w;
+        w.view->load(write("menu.txt", "text"));
+        QWidget *viewport = shownEditor(*w.view)->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 5),
+                                viewport->mapToGlobal(QPoint(20, 5)));
+        QApplication::sendEvent(viewport, &event);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    void selectionBar_click_selectsLine_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first line with its break") << 0 << "one\n";
+        QTest::newRow("middle line") << 1 << "second\n";
+        QTest::newRow("last line") << 2 << "three";
+    }
+
+    void selectionBar_click_selectsLine()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, text);
+        Window w;
+        w.view->load(write("bar.txt", "one\r\nsecond\r\nthree"));
+        QPlainTextEdit *editor = plainEditor(*w.view);
+        QWidget *bar = editor->findChild<QWidget *>(QStringLiteral("selectionBar"));
+        QVERIFY(bar);
+        QCOMPARE(bar->cursor().shape(), Qt::BitmapCursor);
+        const int position = editor->document()->findBlockByNumber(line).position() + 1;
+        const QPoint inViewport = pointAt(editor, position);
+        const QPoint inBar = bar->mapFrom(editor, editor->viewport()->mapTo(editor, inViewport));
+        QVERIFY(bar->rect().contains(QPoint(2, inBar.y())));
+        QSignalSpy spy(w.view, &TextView::selectionChanged);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(2, inBar.y()));
+        QCOMPARE(w.view->selectedText(), text);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void mouseDrag_acrossWords_growsByWords_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("text");
+        // "alpha beta gamma delta": alpha 0-5, beta 6-10, gamma 11-16
+        QTest::newRow("within one word, by characters") << 1 << 3 << "lp";
+        QTest::newRow("forward into a later word") << 2 << 13 << "alpha beta gamma";
+        QTest::newRow("backward into an earlier word") << 13 << 2 << "alpha beta gamma";
+        QTest::newRow("onto the next space") << 2 << 5 << "alpha";
+    }
+
+    void mouseDrag_acrossWords_growsByWords()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, text);
+        Window w;
+        w.view->load(write("words.txt", "alpha beta gamma delta"));
+        QPlainTextEdit *editor = plainEditor(*w.view);
+        QWidget *viewport = editor->viewport();
+        const QPoint start = pointAt(editor, from);
+        sendMouse(viewport, QEvent::MouseButtonPress, start - QPoint(1, 0), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, pointAt(editor, to) - QPoint(1, 0), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, pointAt(editor, to) - QPoint(1, 0),
+                  Qt::NoButton);
+        QCOMPARE(w.view->selectedText(), text);
+    }
+
+    void setViewFont_plainTextFollows()
+    {
+        TextView view;
+        QFont first(QStringLiteral("DejaVu Sans Mono"), 11);
+        view.setViewFont(first);
+        view.load(write("font.txt", "plain www.a.ru"));
+        QCOMPARE(view.document()->defaultFont(), first);
+        QFont later(QStringLiteral("DejaVu Serif"), 15);
+        later.setBold(true);
+        view.setViewFont(later);
+        QCOMPARE(view.viewFont(), later);
+        QCOMPARE(view.document()->defaultFont(), later);
+        QCOMPARE(plainEditor(view)->font(), later);
+        // Characters carry no face of their own, so they show in the new font.
+        QTextCursor cursor(const_cast<QTextDocument *>(view.document()));
+        cursor.setPosition(10);
+        QCOMPARE(cursor.charFormat().font().resolve(view.document()->defaultFont()).family(),
+                 later.family());
+    }
+
+    void setViewColor_setsTextColour()
+    {
+        TextView view;
+        view.setViewColor(Qt::darkRed);
+        QCOMPARE(view.viewColor(), QColor(Qt::darkRed));
+        QCOMPARE(plainEditor(view)->palette().color(QPalette::Text), QColor(Qt::darkRed));
+        view.setViewColor(QColor());
+        QVERIFY(!view.viewColor().isValid());
+        QCOMPARE(plainEditor(view)->palette().color(QPalette::Text),
+                 QApplication::palette(plainEditor(view)).color(QPalette::Text));
+    }
+};
+
+QTEST_MAIN(TestTextView)
+#include "tst_textview.moc"

@@ -1,0 +1,88 @@
+#include "ui/adddictionarydialog.h"
+
+#include "common/cp1251.h"
+#include "ui/errorbox.h"
+#include "ui/filenameedit.h"
+#include "ui/windowdesign.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+AddDictionaryDialog::AddDictionaryDialog(QWidget *parent)
+    : EscapeProofDialog(parent, fixedDialogFlags)
+{
+    setObjectName("addDictionaryDialog");
+    setWindowTitle(QStringLiteral("Добавление словаря"));
+    setFixedSize(275, 158);
+    move(202, 113);
+    setFont(designFont("MS Sans Serif", 11));
+
+    m_dictionaryBox = new QGroupBox(QStringLiteral("Словарь"), this);
+    m_dictionaryBox->setObjectName("dictionaryBox");
+    m_dictionaryBox->setGeometry(8, 8, 257, 113);
+    m_fileEdit = new FileNameEdit(m_dictionaryBox);
+    m_fileEdit->setObjectName("fileEdit");
+    m_fileEdit->setGeometry(8, 16, 233, 21);
+    m_fileEdit->setToolTip(QStringLiteral("Файл"));
+    m_nameEdit = new QLineEdit(m_dictionaryBox);
+    m_nameEdit->setObjectName("nameEdit");
+    m_nameEdit->setGeometry(8, 48, 233, 21);
+    m_nameEdit->setToolTip(QStringLiteral("Название"));
+    m_nameEdit->setMaxLength(29);
+    m_addButton = new QPushButton(QStringLiteral("Добавить"), m_dictionaryBox);
+    m_addButton->setObjectName("addButton");
+    m_addButton->setGeometry(24, 80, 75, 25);
+    m_clearButton = new QPushButton(QStringLiteral("Очистить"), m_dictionaryBox);
+    m_clearButton->setObjectName("clearButton");
+    m_clearButton->setGeometry(152, 80, 75, 25);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName("okButton");
+    m_okButton->setGeometry(48, 128, 75, 25);
+    m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancelButton->setObjectName("cancelButton");
+    m_cancelButton->setGeometry(144, 128, 75, 25);
+    // No default button: Enter presses only the focused one.
+    for (QPushButton *button : {m_addButton, m_clearButton, m_okButton, m_cancelButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(m_addButton, &QPushButton::clicked, this, &AddDictionaryDialog::addPair);
+    connect(m_clearButton, &QPushButton::clicked, this, &AddDictionaryDialog::clearEdits);
+    connect(m_okButton, &QPushButton::clicked, this, &AddDictionaryDialog::saveCatalogue);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    loadCatalogue();
+}
+
+void AddDictionaryDialog::loadCatalogue()
+{
+    guarded([this] {
+        m_catalogue.loadNames();
+        m_catalogue.loadFiles();
+    });
+}
+
+void AddDictionaryDialog::addPair()
+{
+    guarded([this] {
+        m_catalogue.append(Cp1251::encodeLossy(m_nameEdit->text()),
+                           Cp1251::encodeLossy(m_fileEdit->path()));
+        m_fileEdit->clear();
+        m_nameEdit->clear();
+    });
+}
+
+void AddDictionaryDialog::clearEdits()
+{
+    m_fileEdit->clear();
+    m_nameEdit->clear();
+}
+
+void AddDictionaryDialog::saveCatalogue()
+{
+    guarded([this] {
+        m_catalogue.save();
+        accept();
+    });
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "catalogue/catalogue.h"
+#include "ui/escapeproofdialog.h"
+
+class FileNameEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+// The add-dictionary dialog: keeps its own copy of the catalogue, appends
+// pairs and writes both files on "OK". Created hidden at start, shown
+// modally, hidden again when closed.
+class AddDictionaryDialog : public EscapeProofDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AddDictionaryDialog(QWidget *parent = nullptr);
+
+    // The pairs as they would be written by "OK".
+    const Catalogue &catalogue() const { return m_catalogue; }
+
+public slots:
+    void addPair();
+    void clearEdits();
+    void saveCatalogue();
+
+private:
+    void loadCatalogue();
+
+    QGroupBox *m_dictionaryBox = nullptr;
+    FileNameEdit *m_fileEdit = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_clearButton = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+
+    Catalogue m_catalogue;
+};

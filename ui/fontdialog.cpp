@@ -1,0 +1,149 @@
+#include "ui/fontdialog.h"
+
+#include "settings/fontsettings.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+struct NamedColor
+{
+    const char *name;
+    QRgb rgb;
+};
+
+// The sixteen classic colours, in their usual order.
+constexpr NamedColor classicColors[] = {
+    {QT_TRANSLATE_NOOP("FontDialog", "Чёрный"), 0x000000},
+    {QT_TRANSLATE_NOOP("FontDialog", "Бордовый"), 0x800000},
+    {QT_TRANSLATE_NOOP("FontDialog", "Зелёный"), 0x008000},
+    {QT_TRANSLATE_NOOP("FontDialog", "Оливковый"), 0x808000},
+    {QT_TRANSLATE_NOOP("FontDialog", "Тёмно-синий"), 0x000080},
+    {QT_TRANSLATE_NOOP("FontDialog", "Фиолетовый"), 0x800080},
+    {QT_TRANSLATE_NOOP("FontDialog", "Сине-зелёный"), 0x008080},
+    {QT_TRANSLATE_NOOP("FontDialog", "Серый"), 0x808080},
+    {QT_TRANSLATE_NOOP("FontDialog", "Серебристый"), 0xC0C0C0},
+    {QT_TRANSLATE_NOOP("FontDialog", "Красный"), 0xFF0000},
+    {QT_TRANSLATE_NOOP("FontDialog", "Салатовый"), 0x00FF00},
+    {QT_TRANSLATE_NOOP("FontDialog", "Жёлтый"), 0xFFFF00},
+    {QT_TRANSLATE_NOOP("FontDialog", "Синий"), 0x0000FF},
+    {QT_TRANSLATE_NOOP("FontDialog", "Фуксия"), 0xFF00FF},
+    {QT_TRANSLATE_NOOP("FontDialog", "Голубой"), 0x00FFFF},
+    {QT_TRANSLATE_NOOP("FontDialog", "Белый"), 0xFFFFFF},
+};
+
+QIcon swatch(const QColor &color)
+{
+    QPixmap pixmap(16, 12);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+FontDialog::FontDialog(QWidget *parent, int ppi)
+    : QDialog(parent)
+    , m_ppi(ppi > 0 ? ppi : FontSettings::screenPpi())
+    , m_font(QStringLiteral("MS Sans Serif"))
+    , m_chooser(new QFontDialog(this))
+    , m_colors(new QComboBox(this))
+{
+    setWindowTitle(tr("Шрифт"));
+    FontSettings::setHeight(m_font, -11);
+
+    // Qt's own dialog as a plain child widget, without its buttons.
+    m_chooser->setObjectName(QStringLiteral("fontChooser"));
+    m_chooser->setWindowFlags(Qt::Widget);
+    m_chooser->setSizeGripEnabled(false);
+    m_chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    // Escape inside the chooser would close only the chooser; it closes the
+    // whole dialog instead, like Cancel.
+    connect(m_chooser, &QDialog::rejected, this, [this] {
+        m_chooser->setVisible(true);
+        reject();
+    });
+
+    m_colors->setObjectName(QStringLiteral("colorList"));
+    m_colors->addItem(tr("Автоматический"), QColor());
+    for (const NamedColor &named : classicColors) {
+        const QColor color(named.rgb);
+        m_colors->addItem(swatch(color), tr(named.name), color);
+    }
+    auto *colorLabel = new QLabel(tr("&Цвет:"), this);
+    colorLabel->setBuddy(m_colors);
+
+    auto *buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
+    m_apply = buttons->addButton(tr("Применить"), QDialogButtonBox::ApplyRole);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        takeChoice();
+        accept();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_apply, &QPushButton::clicked, this, &FontDialog::takeChoice);
+
+    auto *colorRow = new QHBoxLayout;
+    colorRow->addWidget(colorLabel);
+    colorRow->addWidget(m_colors);
+    colorRow->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_chooser);
+    layout->addLayout(colorRow);
+    layout->addWidget(buttons);
+}
+
+bool FontDialog::run()
+{
+    showOwnFont();
+    placeOnScreen();
+    return exec() == QDialog::Accepted;
+}
+
+void FontDialog::showOwnFont()
+{
+    // The chooser works in points.
+    QFont shown = m_font;
+    shown.setPointSize(std::max(1, FontSettings::size(m_font, m_ppi)));
+    m_chooser->setCurrentFont(shown);
+    const int row = m_colors->findData(m_color);
+    m_colors->setCurrentIndex(row >= 0 ? row : 0);
+}
+
+void FontDialog::takeChoice()
+{
+    const QFont chosen = m_chooser->currentFont();
+    QFont font = m_font;
+    FontSettings::setName(font, chosen.family());
+    FontSettings::setSize(font, qRound(chosen.pointSizeF()), m_ppi);
+    font.setWeight(chosen.weight());
+    font.setStyle(chosen.style());
+    font.setUnderline(chosen.underline());
+    font.setStrikeOut(chosen.strikeOut());
+    m_font = font;
+    // The list opens at the dialog's own colour, so an untouched list keeps it.
+    m_color = m_colors->currentData().value<QColor>();
+}
+
+void FontDialog::placeOnScreen()
+{
+    adjustSize();
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : this;
+    const QScreen *target = owner->screen();
+    if (!target)
+        return;
+    const QRect area = target->geometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 3);
+}

@@ -1,0 +1,293 @@
+#include "ui/mainwindow.h"
+
+#include "common/cp1251.h"
+#include "ui/errorbox.h"
+#include "ui/fontdialog.h"
+#include "settings/fontsettings.h"
+#include "ui/tearofftoolbar.h"
+#include "ui/textview.h"
+#include "ui/aboutwindow.h"
+#include "ui/adddictionarydialog.h"
+#include "ui/windowdesign.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSessionManager>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+const QByteArray startPage = "zelmos.txt";
+const QByteArray helpFile = "\xd0\xe8\xe8\xe4 \xec\xe8.txt"; // "Риид ми.txt" in Windows-1251
+
+constexpr QSize designClientSize(400, 391);
+constexpr QSize designOuterSize(408, 418);
+constexpr int minimumOuterWidth = 400;
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName("mainWindow");
+    setWindowTitle(ErrorBox::applicationTitle);
+    setWindowIcon(QIcon(":/icons/talvir.svg"));
+    resize(designClientSize);
+    keepMinimumOuterWidth();
+
+    setFont(designFont("Lucida Console", 11));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_bevel = new QFrame(this);
+    m_bevel->setObjectName("bevel");
+    m_bevel->setFrameShape(QFrame::HLine);
+    m_bevel->setFrameShadow(QFrame::Sunken);
+    m_bevel->setFixedHeight(3);
+    layout->addWidget(m_bevel);
+
+    buildToolBar();
+    layout->addWidget(m_toolBar);
+
+    m_view = new TextView(this);
+    m_view->setObjectName("view");
+    layout->addWidget(m_view, 1);
+    setFocusProxy(m_view);
+    // Every selection goes to the clipboard at once.
+    connect(m_view, &TextView::selectionChanged, m_view, &TextView::copySelection);
+
+    // Ctrl+C in the view copies its selection; in the chooser's edit field the
+    // field's own copy applies.
+    m_copyAction = new QAction(this);
+    m_copyAction->setObjectName("copyAction");
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    m_copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_view->addAction(m_copyAction);
+    connect(m_copyAction, &QAction::triggered, m_view, &TextView::copySelection);
+
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
+    // The view comes first in the focus order: it has the focus when the window
+    // first becomes active.
+    setTabOrder(m_view, m_sectionChooser);
+    m_view->setFocus();
+
+    loadStartupFiles();
+}
+
+MainWindow::~MainWindow() = default;
+
+QToolButton *MainWindow::addButton(const char *objectName, const QString &hint, const QString &icon)
+{
+    auto *button = new QToolButton(m_toolBar);
+    button->setObjectName(objectName);
+    button->setToolTip(hint);
+    button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
+    button->setAutoRaise(true);
+    button->setFixedSize(23, 22);
+    button->setFocusPolicy(Qt::NoFocus);
+    m_toolBar->addWidget(button);
+    return button;
+}
+
+void MainWindow::buildToolBar()
+{
+    m_toolBar = new TearOffToolBar(QStringLiteral("Системная панель"), this);
+    m_toolBar->setObjectName("toolBar");
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->layout()->setContentsMargins(2, 2, 2, 2);
+    m_toolBar->layout()->setSpacing(0);
+
+    m_findButton = addButton("findButton", QStringLiteral("Поиск текста"), "find");
+
+    m_sectionChooser = new QComboBox(m_toolBar);
+    m_sectionChooser->setObjectName("sectionChooser");
+    m_sectionChooser->setEditable(true);
+    m_sectionChooser->setCompleter(nullptr); // the chooser offers no completion
+    m_sectionChooser->setInsertPolicy(QComboBox::NoInsert);
+    m_sectionChooser->setMaxVisibleItems(17);
+    m_sectionChooser->setFixedWidth(226);
+    m_sectionChooser->setToolTip(QStringLiteral("Выберите нужный вам раздел"));
+    m_sectionChooser->setCursor(Qt::PointingHandCursor);
+    QPalette chooserPalette = m_sectionChooser->palette();
+    chooserPalette.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
+    chooserPalette.setColor(QPalette::Text, QToolTip::palette().color(QPalette::ToolTipText));
+    m_sectionChooser->setPalette(chooserPalette);
+    m_sectionChooser->addItem(QString());
+    m_sectionChooser->addItem(QStringLiteral(" "));
+    m_sectionChooser->setCurrentIndex(-1);
+    m_sectionChooser->setEditText(QStringLiteral("Выбери раздел - Смайлики"));
+    // A pick in the list (even of the entry already shown) and every edit of the
+    // text by the user run the lookup; setting the text from code does not.
+    connect(m_sectionChooser, &QComboBox::activated, this, &MainWindow::showChosenSection);
+    connect(m_sectionChooser->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::showChosenSection);
+    m_toolBar->addWidget(m_sectionChooser);
+
+    m_aboutButton = addButton("aboutButton", QStringLiteral("О программе"), "about");
+    m_helpButton = addButton("helpButton", QStringLiteral("Справка"), "help");
+    m_exitButton = addButton("exitButton", QStringLiteral("Виходь"), "exit");
+    m_stayOnTopButton = addButton("stayOnTopButton", QStringLiteral("Выше всех"), "ontop");
+    m_stayOnTopButton->setCheckable(true);
+    m_fontButton = addButton("fontButton", QStringLiteral("Шрыфт"), "font");
+    m_addDictionaryButton = addButton("addDictionaryButton", QStringLiteral("Добавление словаря"), "add");
+
+    connect(m_aboutButton, &QToolButton::clicked, this, &MainWindow::showAbout);
+    connect(m_helpButton, &QToolButton::clicked, this, &MainWindow::showHelp);
+    connect(m_exitButton, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_stayOnTopButton, &QToolButton::toggled, this, &MainWindow::setStayOnTop);
+    connect(m_fontButton, &QToolButton::clicked, this, &MainWindow::chooseFont);
+    connect(m_addDictionaryButton, &QToolButton::clicked, this, &MainWindow::addDictionary);
+}
+
+int MainWindow::logicalDpi() const
+{
+    return qRound(screen() ? screen()->logicalDotsPerInchY() : 96.0);
+}
+
+void MainWindow::loadStartupFiles()
+{
+    guarded([this] {
+        m_fontFile.restore(m_view->viewFont(), logicalDpi(),
+                           [this](const QFont &font) { m_view->setViewFont(font); });
+        m_view->load(startPage);
+        m_catalogue.loadNames();
+        for (const QByteArray &name : m_catalogue.names().items())
+            m_sectionChooser->addItem(Cp1251::decode(name));
+        m_catalogue.loadFiles();
+    });
+}
+
+void MainWindow::showChosenSection()
+{
+    guarded([this] {
+        m_catalogue.choose(m_sectionChooser->currentText(),
+                           [this](const QByteArray &path) { m_view->load(path); });
+    });
+}
+
+void MainWindow::showHelp()
+{
+    guarded([this] { m_view->load(helpFile); });
+}
+
+void MainWindow::showAbout()
+{
+    if (!m_aboutWindow)
+        return;
+    m_aboutWindow->show();
+    m_aboutWindow->raise();
+    m_aboutWindow->activateWindow();
+}
+
+void MainWindow::chooseFont()
+{
+    if (!m_fontDialog)
+        m_fontDialog = new FontDialog(this, logicalDpi());
+    if (m_fontDialog->run()) {
+        m_view->setViewFont(m_fontDialog->dialogFont());
+        m_view->setViewColor(m_fontDialog->dialogColor());
+    }
+}
+
+void MainWindow::addDictionary()
+{
+    if (m_addDictionaryDialog)
+        m_addDictionaryDialog->exec();
+}
+
+void MainWindow::setStayOnTop(bool onTop)
+{
+    // Changing the flag re-creates the native window, which hides it: show it
+    // again in the state it had (normal, maximised, minimised) at its place.
+    const Qt::WindowStates state = windowState();
+    const QRect place = geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setGeometry(place);
+    setWindowState(state);
+    show();
+}
+
+bool MainWindow::saveFontSettings()
+{
+    return guarded([this] {
+        m_fontFile.store(m_view->viewFont(), logicalDpi());
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (saveFontSettings()) {
+        m_failedCloses = 0;
+        event->accept();
+        // The about window or the dialog may be open; closing this window ends the program.
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
+    // font.dat may never become writable (a read-only folder): from the second
+    // refused close in a row on, offer a way out that leaves it as it is.
+    if (++m_failedCloses >= 2
+        && QMessageBox::question(this, ErrorBox::applicationTitle,
+                                 QStringLiteral("Шрифт не удаётся сохранить в файл font.dat.\n"
+                                                "Закрыть программу без сохранения шрифта?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::Yes) {
+        event->accept();
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
+    event->ignore();
+}
+
+void MainWindow::commitData(QSessionManager &manager)
+{
+    // The end of the session asks the same closing query; a failure refuses it.
+    if (!saveFontSettings())
+        manager.cancel();
+}
+
+void MainWindow::keepMinimumOuterWidth()
+{
+    // The limit is on the outer width; the frame's own width is known only once
+    // the window manager has framed the window, until then the design's is used.
+    const int frame = frameGeometry().width() - geometry().width();
+    const int frameWidth = frame > 0 ? frame : designOuterSize.width() - designClientSize.width();
+    setMinimumWidth(minimumOuterWidth - frameWidth);
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    keepMinimumOuterWidth();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // By the first activation the window manager has framed the window.
+    if (event->type() == QEvent::ActivationChange)
+        keepMinimumOuterWidth();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // First shown centred on the desktop, never off its top-left corner.
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+        const QRect desktop = screen()->geometry();
+        const QSize outer = frameGeometry().size().expandedTo(designOuterSize);
+        move(std::max(0, (desktop.width() - outer.width()) / 2),
+             std::max(0, (desktop.height() - outer.height()) / 2));
+    }
+}

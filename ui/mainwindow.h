@@ -1,0 +1,88 @@
+#pragma once
+
+#include "catalogue/catalogue.h"
+#include "settings/fontsettings.h"
+
+#include <QWidget>
+
+class AboutWindow;
+class AddDictionaryDialog;
+class FontDialog;
+class QAction;
+class QComboBox;
+class QFrame;
+class QSessionManager;
+class QToolButton;
+class TearOffToolBar;
+class TextView;
+
+// The main window: the bevel, the toolbar with the section chooser, and the
+// read-only view filling the rest. It wires gestures to the core and shows
+// results; parsing, decoding and lookup live elsewhere.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The windows the toolbar buttons show; created after this one.
+    void setAboutWindow(AboutWindow *window) { m_aboutWindow = window; }
+    void setAddDictionaryDialog(AddDictionaryDialog *dialog) { m_addDictionaryDialog = dialog; }
+
+    // What tests and the other windows drive directly; the toolbar's buttons
+    // are found by their object names ("findButton", "aboutButton", ...).
+    TextView *view() const { return m_view; }
+    QComboBox *sectionChooser() const { return m_sectionChooser; }
+    TearOffToolBar *toolBar() const { return m_toolBar; }
+    const Catalogue &catalogue() const { return m_catalogue; }
+
+    // The closing query: writes font.dat from the view's font. False when that
+    // failed (already shown in the error box): the window then stays open.
+    bool saveFontSettings();
+
+public slots:
+    void showChosenSection();
+    void showHelp();
+    void showAbout();
+    void chooseFont();
+    void addDictionary();
+    void setStayOnTop(bool onTop);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildToolBar();
+    QToolButton *addButton(const char *objectName, const QString &hint, const QString &icon);
+    void loadStartupFiles();
+    void commitData(QSessionManager &manager);
+    int logicalDpi() const;
+    void keepMinimumOuterWidth();
+
+    QFrame *m_bevel = nullptr;
+    TearOffToolBar *m_toolBar = nullptr;
+    QToolButton *m_findButton = nullptr;
+    QComboBox *m_sectionChooser = nullptr;
+    QToolButton *m_aboutButton = nullptr;
+    QToolButton *m_helpButton = nullptr;
+    QToolButton *m_exitButton = nullptr;
+    QToolButton *m_stayOnTopButton = nullptr;
+    QToolButton *m_fontButton = nullptr;
+    QToolButton *m_addDictionaryButton = nullptr;
+    TextView *m_view = nullptr;
+    QAction *m_copyAction = nullptr;
+
+    Catalogue m_catalogue;
+    FontFile m_fontFile;
+
+    AboutWindow *m_aboutWindow = nullptr;
+    AddDictionaryDialog *m_addDictionaryDialog = nullptr;
+    FontDialog *m_fontDialog = nullptr;
+    int m_failedCloses = 0; // closes refused in a row because font.dat could not be written
+    bool m_placed = false;
+};

@@ -1,0 +1,73 @@
+#include "ui/tearofftoolbar.h"
+
+#include <QLayout>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QVBoxLayout>
+
+TearOffToolBar::TearOffToolBar(const QString &title, QWidget *parent) : QToolBar(title, parent)
+{
+    setMovable(false);
+    setFloatable(false);
+}
+
+bool TearOffToolBar::isFreeSpot(const QPoint &pos) const
+{
+    // Empty space and separators are free; buttons and the chooser are not.
+    const QWidget *child = childAt(pos);
+    return child == nullptr || child->inherits("QToolBarSeparator");
+}
+
+void TearOffToolBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || isFloating() || !isFreeSpot(event->position().toPoint())) {
+        QToolBar::mousePressEvent(event);
+        return;
+    }
+    m_pressOffset = event->position().toPoint();
+    if (!m_outline)
+        m_outline = new QRubberBand(QRubberBand::Rectangle, nullptr);
+    m_outline->setGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()));
+    m_outline->show();
+    event->accept();
+}
+
+void TearOffToolBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_outline && m_outline->isVisible()) {
+        m_outline->move(event->globalPosition().toPoint() - m_pressOffset);
+        event->accept();
+        return;
+    }
+    QToolBar::mouseMoveEvent(event);
+}
+
+void TearOffToolBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_outline && m_outline->isVisible() && event->button() == Qt::LeftButton) {
+        const QPoint topLeft = m_outline->geometry().topLeft();
+        m_outline->hide();
+        tearOff(topLeft);
+        event->accept();
+        return;
+    }
+    QToolBar::mouseReleaseEvent(event);
+}
+
+void TearOffToolBar::tearOff(const QPoint &globalTopLeft)
+{
+    if (isFloating())
+        return;
+    // The tool window belongs to the toolbar's window, so it ends with it, and
+    // stays above other windows as a palette does.
+    m_floatWindow = new QWidget(window(), Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
+                                              | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_floatWindow->setWindowTitle(windowTitle());
+    auto *layout = new QVBoxLayout(m_floatWindow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(this);
+    show();
+    m_floatWindow->move(globalTopLeft);
+    m_floatWindow->show();
+}

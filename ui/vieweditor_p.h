@@ -1,0 +1,255 @@
+#pragma once
+
+#include "ui/selectionbar.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+
+#include <functional>
+
+// What both of the view's editors add to Qt's: read-only with keyboard
+// selection, Tab kept in the editor, no context menu, the selection bar at the
+// left, word-wise drag selection, and copying handed to the view. Base is
+// QPlainTextEdit or QTextEdit, which share the members used here.
+template <class Base>
+class ViewEditor : public Base
+{
+public:
+    explicit ViewEditor(QWidget *parent) : Base(parent)
+    {
+        this->setReadOnly(true);
+        this->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        this->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        this->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        this->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        this->setAcceptDrops(false);
+        m_bar = new SelectionBar([this](int y, bool extend) { selectLinesAt(y, extend); }, this);
+        this->setViewportMargins(SelectionBar::barWidth, 0, 0, 0);
+    }
+
+    // Ctrl+C in the editor; the view's own copy, never the editor's.
+    std::function<void()> copyRequested;
+    // The clipboard form of the current selection (for the X11 selection and
+    // dragging text out).
+    std::function<QMimeData *()> selectionMimeData;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            if (copyRequested)
+                copyRequested();
+            event->accept();
+            return;
+        }
+        // Tab and Shift+Tab belong to the view; read-only, they insert nothing.
+        if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            event->accept();
+            return;
+        }
+        Base::keyPressEvent(event);
+    }
+
+    bool focusNextPrevChild(bool) override { return false; }
+
+    void contextMenuEvent(QContextMenuEvent *event) override { event->accept(); }
+
+    QMimeData *createMimeDataFromSelection() const override
+    {
+        return selectionMimeData ? selectionMimeData() : Base::createMimeDataFromSelection();
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        Base::resizeEvent(event);
+        const QRect area = this->contentsRect();
+        m_bar->setGeometry(area.left(), area.top(), SelectionBar::barWidth, area.height());
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        Base::mousePressEvent(event);
+        // A press inside a selection may start dragging the text out; a Shift
+        // press extends by characters. Word-wise growth is for a fresh drag.
+        m_dragging = event->button() == Qt::LeftButton
+            && !(event->modifiers() & Qt::ShiftModifier) && !this->textCursor().hasSelection();
+        m_dragAnchor = this->textCursor().position();
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        m_dragging = false; // the base grows a double-click drag by words itself
+        Base::mouseDoubleClickEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
+            Base::mouseMoveEvent(event);
+            return;
+        }
+        if (!dragByWords(event->position().toPoint()))
+            Base::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        m_dragging = false;
+        m_autoScroll.stop();
+        Base::mouseReleaseEvent(event);
+    }
+
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != m_autoScroll.timerId()) {
+            Base::timerEvent(event);
+            return;
+        }
+        if (!m_dragging) {
+            m_autoScroll.stop();
+            return;
+        }
+        const QPoint pos = this->viewport()->mapFromGlobal(QCursor::pos());
+        QScrollBar *bar = this->verticalScrollBar();
+        if (pos.y() < 0)
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        else if (pos.y() >= this->viewport()->height())
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        dragByWords(pos);
+    }
+
+private:
+    struct Span
+    {
+        int start;
+        int end;
+        bool operator==(const Span &) const = default;
+    };
+
+    static bool isWordCharacter(QChar c)
+    {
+        return c.isLetterOrNumber() || c.isMark() || c == u'_';
+    }
+
+    // The word that the character at position belongs to, or the empty span at
+    // position when that character is no letter.
+    Span wordAt(int position) const
+    {
+        const QTextBlock block = this->document()->findBlock(position);
+        const QString text = block.text();
+        int i = position - block.position();
+        if (i < 0 || i >= text.size() || !isWordCharacter(text.at(i)))
+            return {position, position};
+        int start = i;
+        while (start > 0 && isWordCharacter(text.at(start - 1)))
+            --start;
+        int end = i + 1;
+        while (end < text.size() && isWordCharacter(text.at(end)))
+            ++end;
+        return {block.position() + start, block.position() + end};
+    }
+
+    // Once the pointer has left the word where the drag began, the selection
+    // covers whole words from that word to the word under the pointer.
+    // Returns false while the pointer is still in that word.
+    bool dragByWords(QPoint viewportPos)
+    {
+        const int position = this->cursorForPosition(viewportPos).position();
+        const Span from = wordAt(m_dragAnchor);
+        const Span to = wordAt(position);
+        if (from == to)
+            return false;
+        QTextCursor cursor = this->textCursor();
+        if (position >= m_dragAnchor) {
+            cursor.setPosition(from.start);
+            cursor.setPosition(to.end, QTextCursor::KeepAnchor);
+        } else {
+            cursor.setPosition(from.end);
+            cursor.setPosition(to.start, QTextCursor::KeepAnchor);
+        }
+        if (cursor.anchor() != this->textCursor().anchor()
+            || cursor.position() != this->textCursor().position())
+            this->setTextCursor(cursor);
+        if (this->viewport()->rect().contains(viewportPos))
+            m_autoScroll.stop();
+        else if (!m_autoScroll.isActive())
+            m_autoScroll.start(50, this);
+        return true;
+    }
+
+    // The visual line at y (selection-bar coordinates) from its first
+    // character to the next line's first, so a paragraph's last line takes
+    // its line break along.
+    Span lineAt(int y) const
+    {
+        const QPoint inViewport = this->viewport()->mapFrom(this, m_bar->mapTo(this, QPoint(0, y)));
+        const QTextCursor cursor = this->cursorForPosition(QPoint(0, inViewport.y()));
+        const QTextBlock block = cursor.block();
+        const int at = cursor.position();
+        QTextLayout *layout = block.layout();
+        const QTextLine line = layout ? layout->lineForTextPosition(cursor.positionInBlock())
+                                      : QTextLine();
+        if (!line.isValid())
+            return {at, at};
+        const int start = block.position() + line.textStart();
+        int end = start + line.textLength();
+        const int last = this->document()->characterCount() - 1;
+        if (line.lineNumber() == layout->lineCount() - 1)
+            end = block.position() + block.length(); // past the paragraph mark
+        return {start, std::min(end, last)};
+    }
+
+    void selectLinesAt(int y, bool extend)
+    {
+        const Span line = lineAt(y);
+        if (!extend)
+            m_barAnchor = line;
+        QTextCursor cursor = this->textCursor();
+        if (line.start >= m_barAnchor.start) {
+            cursor.setPosition(m_barAnchor.start);
+            cursor.setPosition(line.end, QTextCursor::KeepAnchor);
+        } else {
+            cursor.setPosition(m_barAnchor.end);
+            cursor.setPosition(line.start, QTextCursor::KeepAnchor);
+        }
+        this->setTextCursor(cursor);
+        if (!this->hasFocus())
+            this->setFocus(Qt::MouseFocusReason);
+    }
+
+    SelectionBar *m_bar = nullptr;
+    QBasicTimer m_autoScroll;
+    bool m_dragging = false;
+    int m_dragAnchor = 0;
+    Span m_barAnchor{0, 0};
+};
+
+class PlainEditor : public ViewEditor<QPlainTextEdit>
+{
+public:
+    explicit PlainEditor(QWidget *parent) : ViewEditor(parent)
+    {
+        setObjectName(QStringLiteral("plainEditor"));
+    }
+};
+
+class RichEditor : public ViewEditor<QTextEdit>
+{
+public:
+    explicit RichEditor(QWidget *parent) : ViewEditor(parent)
+    {
+        setObjectName(QStringLiteral("richEditor"));
+        setAcceptRichText(true);
+    }
+};
