@@ -51,17 +51,22 @@ QByteArray LineList::toBytes() const
     return text;
 }
 
-void LineList::save(const QByteArray &path) const
+bool LineList::mayReplace(const QString &name)
 {
-    const QString name = Cp1251::decode(path);
-    QFileInfo target(name);
+    const QFileInfo target(name);
     // An existing target that may not be written is refused up front, as creating
-    // it for writing would be; the rename below would otherwise replace it. A file
+    // it for writing would be; a rename would otherwise replace it. A file
     // without any write bit counts as read-only for every user, root included,
     // like the read-only attribute of other systems.
     constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     const bool readOnly = target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite));
-    if (name.isEmpty() || target.isDir() || readOnly)
+    return !name.isEmpty() && !target.isDir() && !readOnly;
+}
+
+void LineList::save(const QByteArray &path) const
+{
+    const QString name = Cp1251::decode(path);
+    if (!mayReplace(name))
         throw Failure(Messages::cannotCreateFile(name));
 
     QSaveFile file(name);

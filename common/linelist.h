@@ -29,6 +29,10 @@ public:
     // The bytes save() writes.
     QByteArray toBytes() const;
 
+    // False when save() refuses the path up front with "Cannot create file %s":
+    // an empty name, a folder, or an existing file that may not be written.
+    static bool mayReplace(const QString &name);
+
     qsizetype count() const { return m_items.size(); }
     // Throws "List index out of bounds (%d)" outside 0..count-1.
     const QByteArray &item(qsizetype i) const;
