@@ -4,6 +4,7 @@
 #include "ui/errorbox.h"
 #include "ui/fontdialog.h"
 #include "settings/fontsettings.h"
+#include "ui/sectionchooser.h"
 #include "ui/tearofftoolbar.h"
 #include "ui/textview.h"
 #include "ui/aboutwindow.h"
@@ -13,15 +14,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSessionManager>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,6 +82,11 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
 
 MainWindow::~MainWindow() = default;
 
+QComboBox *MainWindow::sectionChooser() const
+{
+    return m_sectionChooser;
+}
+
 QToolButton *MainWindow::addButton(const char *objectName, const QString &hint, const QString &icon)
 {
     auto *button = new QToolButton(m_toolBar);
@@ -108,27 +111,9 @@ void MainWindow::buildToolBar()
 
     m_findButton = addButton("findButton", QStringLiteral("Поиск текста"), "find");
 
-    m_sectionChooser = new QComboBox(m_toolBar);
+    m_sectionChooser = new SectionChooser(m_toolBar);
     m_sectionChooser->setObjectName("sectionChooser");
-    m_sectionChooser->setEditable(true);
-    m_sectionChooser->setCompleter(nullptr); // the chooser offers no completion
-    m_sectionChooser->setInsertPolicy(QComboBox::NoInsert);
-    m_sectionChooser->setMaxVisibleItems(17);
-    m_sectionChooser->setFixedWidth(226);
-    m_sectionChooser->setToolTip(QStringLiteral("Выберите нужный вам раздел"));
-    m_sectionChooser->setCursor(Qt::PointingHandCursor);
-    QPalette chooserPalette = m_sectionChooser->palette();
-    chooserPalette.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
-    chooserPalette.setColor(QPalette::Text, QToolTip::palette().color(QPalette::ToolTipText));
-    m_sectionChooser->setPalette(chooserPalette);
-    m_sectionChooser->addItem(QString());
-    m_sectionChooser->addItem(QStringLiteral(" "));
-    m_sectionChooser->setCurrentIndex(-1);
-    m_sectionChooser->setEditText(QStringLiteral("Выбери раздел - Смайлики"));
-    // A pick in the list (even of the entry already shown) and every edit of the
-    // text by the user run the lookup; setting the text from code does not.
-    connect(m_sectionChooser, &QComboBox::activated, this, &MainWindow::showChosenSection);
-    connect(m_sectionChooser->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::showChosenSection);
+    connect(m_sectionChooser, &SectionChooser::chosen, this, &MainWindow::showChosenSection);
     m_toolBar->addWidget(m_sectionChooser);
 
     m_aboutButton = addButton("aboutButton", QStringLiteral("О программе"), "about");

@@ -13,6 +13,7 @@ class QComboBox;
 class QFrame;
 class QSessionManager;
 class QToolButton;
+class SectionChooser;
 class TearOffToolBar;
 class TextView;
 
@@ -34,7 +35,7 @@ public:
     // What tests and the other windows drive directly; the toolbar's buttons
     // are found by their object names ("findButton", "aboutButton", ...).
     TextView *view() const { return m_view; }
-    QComboBox *sectionChooser() const { return m_sectionChooser; }
+    QComboBox *sectionChooser() const;
     TearOffToolBar *toolBar() const { return m_toolBar; }
     const Catalogue &catalogue() const { return m_catalogue; }
 
@@ -67,7 +68,7 @@ private:
     QFrame *m_bevel = nullptr;
     TearOffToolBar *m_toolBar = nullptr;
     QToolButton *m_findButton = nullptr;
-    QComboBox *m_sectionChooser = nullptr;
+    SectionChooser *m_sectionChooser = nullptr;
     QToolButton *m_aboutButton = nullptr;
     QToolButton *m_helpButton = nullptr;
     QToolButton *m_exitButton = nullptr;

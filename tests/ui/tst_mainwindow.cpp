@@ -4,6 +4,7 @@
 #include "ui/mainwindow.h"
 #include "ui/adddictionarydialog.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +19,9 @@
 #include <memory>
 
 namespace {
+
+// How a test ends an edit of the chooser's text, beside the keys that do.
+enum EditFinish { FocusToView = -1, OpenList = -2 };
 
 // Windows-1251 bytes of the help file's name, "Риид ми.txt".
 const QString helpName = QStringLiteral("Риид ми.txt");
@@ -214,6 +218,86 @@ private slots:
         QCOMPARE(viewText(window), QStringLiteral("text of b"));
         QTest::keyClicks(window.sectionChooser()->lineEdit(), "X");
         QCOMPARE(viewText(window), QStringLiteral("text of b"));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // Qt's editable combo box activates the entry that equals the typed text
+    // when editing finishes; the text was looked up while it was typed, so a
+    // second lookup would reload the section (the view jumps to the top) and
+    // repeat its messages.
+    void chooser_finishingAnEdit_doesNotLookUpAgain_data()
+    {
+        QTest::addColumn<int>("finish");
+        QTest::newRow("focus moves to the view") << int(FocusToView);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("list opened and closed") << int(OpenList);
+    }
+
+    void chooser_finishingAnEdit_doesNotLookUpAgain()
+    {
+        QFETCH(int, finish);
+        // Three files for two names: every lookup ends with the position message.
+        writeFile("files.txt", "a.txt\r\nb.txt\r\nc.txt\r\n");
+        MainWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QComboBox *chooser = window.sectionChooser();
+        chooser->setFocus();
+        QTRY_VERIFY(chooser->hasFocus());
+        chooser->lineEdit()->clear();
+        QTest::keyClicks(chooser, "A");
+        QCOMPARE(viewText(window), QStringLiteral("text of a"));
+        QCOMPARE(m_boxes, QStringList{"List index out of bounds (2)"});
+        window.view()->select(2, 3); // a reload would put the selection back at 0
+
+        if (finish == FocusToView) {
+            window.view()->setFocus();
+            QTRY_VERIFY(!chooser->hasFocus());
+        } else if (finish == OpenList) {
+            chooser->showPopup();
+            QTRY_VERIFY(chooser->view()->isVisible());
+            chooser->hidePopup();
+            QTRY_VERIFY(!chooser->view()->isVisible());
+        } else {
+            QTest::keyClick(chooser, Qt::Key(finish));
+        }
+        QCOMPARE(chooser->currentText(), QStringLiteral("A"));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(window.view()->selectionStart(), 2);
+        QCOMPARE(window.view()->selectionLength(), 3);
+    }
+
+    // The gestures that pick an entry: each pick looks its text up, also a pick
+    // of the entry already shown.
+    void chooser_picks_lookUp()
+    {
+        MainWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QComboBox *chooser = window.sectionChooser();
+        chooser->setFocus();
+
+        // Down from the prompt: the empty entry, the one-space entry, then "A".
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(chooser, Qt::Key_Down);
+        QCOMPARE(chooser->currentText(), QStringLiteral("A"));
+        QCOMPARE(viewText(window), QStringLiteral("text of a"));
+        QTest::keyClick(chooser, Qt::Key_Down);
+        QCOMPARE(viewText(window), QStringLiteral("text of b"));
+        QTest::keyClick(chooser, Qt::Key_Up);
+        QCOMPARE(viewText(window), QStringLiteral("text of a"));
+
+        // A click on the entry already shown in the open list loads it anew.
+        writeFile("a.txt", "a changed");
+        chooser->showPopup();
+        QTRY_VERIFY(chooser->view()->isVisible());
+        const QModelIndex shown = chooser->model()->index(2, 0);
+        const QRect entry = chooser->view()->visualRect(shown);
+        QTest::mouseClick(chooser->view()->viewport(), Qt::LeftButton, {}, entry.center());
+        QTRY_COMPARE(viewText(window), QStringLiteral("a changed"));
         QVERIFY(m_boxes.isEmpty());
     }
 

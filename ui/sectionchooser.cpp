@@ -1,0 +1,69 @@
+#include "ui/sectionchooser.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QToolTip>
+
+// The chooser's edit field. It knows when it is finishing an edit: while it
+// handles losing the focus or a key (Return and Enter end an edit), the combo
+// box's activation comes from its "editing finished", not from a pick.
+class ChooserEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+    bool isFinishing() const { return m_finishing; }
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        const QScopedValueRollback finishing(m_finishing, true);
+        QLineEdit::focusOutEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // The arrow keys that pick an entry are the combo box's own; the field
+        // sees only the keys that edit or finish the text.
+        const QScopedValueRollback finishing(m_finishing, true);
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    bool m_finishing = false;
+};
+
+SectionChooser::SectionChooser(QWidget *parent) : QComboBox(parent)
+{
+    m_edit = new ChooserEdit(this);
+    setLineEdit(m_edit);
+    setCompleter(nullptr); // the chooser offers no completion
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(17);
+    setFixedWidth(226);
+    setToolTip(QStringLiteral("Выберите нужный вам раздел"));
+    setCursor(Qt::PointingHandCursor);
+    QPalette tooltipColours = palette();
+    tooltipColours.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
+    tooltipColours.setColor(QPalette::Text, QToolTip::palette().color(QPalette::ToolTipText));
+    setPalette(tooltipColours);
+
+    // The blank entries belong to the design; the names follow them. At start
+    // the field shows a prompt that is no entry, and no entry is selected.
+    addItem(QString());
+    addItem(QStringLiteral(" "));
+    setCurrentIndex(-1);
+    setEditText(QStringLiteral("Выбери раздел - Смайлики"));
+
+    // Setting the text from code emits neither signal.
+    connect(this, &QComboBox::activated, this, &SectionChooser::relayPick);
+    connect(m_edit, &QLineEdit::textEdited, this, &SectionChooser::chosen);
+}
+
+void SectionChooser::relayPick()
+{
+    if (!m_edit->isFinishing())
+        emit chosen(currentText());
+}
