@@ -52,6 +52,11 @@ void show(const QString &message)
     }
     QMessageBox box(QMessageBox::Critical, applicationTitle, text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    exec(box);
+}
+
+void exec(QMessageBox &box)
+{
     auto *copier = new CopyTextOnCtrlC(&box);
     box.installEventFilter(copier);
     for (QWidget *child : box.findChildren<QWidget *>())

@@ -7,6 +7,7 @@
 #include <functional>
 #include <new>
 
+class QMessageBox;
 class QWidget;
 
 // The error box: the one place where a failure reaches the user. Title
@@ -20,6 +21,9 @@ void show(const QString &message);
 // Tests replace the box with a recorder that receives the text as shown.
 using Recorder = std::function<void(const QString &shownText)>;
 void setRecorder(Recorder recorder);
+
+// Runs a message box modally; Ctrl+C in it copies its text.
+void exec(QMessageBox &box);
 
 } // namespace ErrorBox
 

@@ -10,6 +10,8 @@
 #include "ui/aboutwindow.h"
 #include "ui/adddictionarydialog.h"
 #include "ui/windowdesign.h"
+#include "ui/notfoundwarning.h"
+#include "ui/viewsearch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +63,9 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     setFocusProxy(m_view);
     // Every selection goes to the clipboard at once.
     connect(m_view, &TextView::selectionChanged, m_view, &TextView::copySelection);
+    m_search = new ViewSearch(m_view);
+    connect(m_search, &ViewSearch::textNotFound, this, &NotFoundWarning::show);
+    connect(m_findButton, &QToolButton::clicked, this, &MainWindow::showFindDialog);
 
     // Ctrl+C in the view copies its selection; in the chooser's edit field the
     // field's own copy applies.
@@ -148,6 +153,11 @@ void MainWindow::loadStartupFiles()
             m_sectionChooser->addItem(Cp1251::decode(name));
         m_catalogue.loadFiles();
     });
+}
+
+void MainWindow::showFindDialog()
+{
+    m_search->showFindDialog(m_view->selectedText());
 }
 
 void MainWindow::showChosenSection()

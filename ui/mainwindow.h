@@ -16,6 +16,7 @@ class QToolButton;
 class SectionChooser;
 class TearOffToolBar;
 class TextView;
+class ViewSearch;
 
 // The main window: the bevel, the toolbar with the section chooser, and the
 // read-only view filling the rest. It wires gestures to the core and shows
@@ -44,6 +45,8 @@ public:
     bool saveFontSettings();
 
 public slots:
+    // Opens the view's find dialog, seeded with the view's selection.
+    void showFindDialog();
     void showChosenSection();
     void showHelp();
     void showAbout();
@@ -76,6 +79,7 @@ private:
     QToolButton *m_fontButton = nullptr;
     QToolButton *m_addDictionaryButton = nullptr;
     TextView *m_view = nullptr;
+    ViewSearch *m_search = nullptr;
     QAction *m_copyAction = nullptr;
 
     Catalogue m_catalogue;

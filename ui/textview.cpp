@@ -269,3 +269,12 @@ void TextView::copySelection() const
         return;
     QGuiApplication::clipboard()->setMimeData(d->selectionMimeData());
 }
+
+QRect TextView::characterRect(qsizetype position) const
+{
+    const qsizetype last = d->shown->characterCount() - 1;
+    QTextCursor cursor(d->shown.get());
+    cursor.setPosition(int(qBound<qsizetype>(0, position, last)));
+    const QRect local = d->isRich ? d->rich->cursorRect(cursor) : d->plain->cursorRect(cursor);
+    return local.translated(d->current()->viewport()->mapToGlobal(QPoint(0, 0)));
+}

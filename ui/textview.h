@@ -56,6 +56,8 @@ public:
     QString selectedText() const;
     // Selects [start, start + length) and scrolls the caret (at the end) into view.
     void select(qsizetype start, qsizetype length);
+    // The caret's rectangle before the character at position, in screen pixels.
+    QRect characterRect(qsizetype position) const;
 
     // Puts the selection on the clipboard: plain text at once, the rich form
     // (HTML) built only when another program asks for it. An empty selection

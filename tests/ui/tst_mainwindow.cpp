@@ -3,6 +3,8 @@
 #include "ui/textview.h"
 #include "ui/mainwindow.h"
 #include "ui/adddictionarydialog.h"
+#include "ui/finddialog.h"
+#include "ui/notfoundwarning.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -198,6 +200,39 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("start"));
         window.view()->select(6, 11);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("page\nsecond"));
+    }
+
+    // The search button opens the find dialog with the selection; each find
+    // puts its match on the clipboard, a failed one shows the warning and
+    // leaves the clipboard alone.
+    void search_buttonFindsAndWarns()
+    {
+        QStringList warnings;
+        NotFoundWarning::setRecorder([&warnings](const QString &text) { warnings << text; });
+        MainWindow window;
+        window.show();
+        window.view()->select(6, 4); // "page"
+        button(window, "findButton")->click();
+        auto *dialog = window.findChild<FindDialog *>("findDialog");
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        auto *field = dialog->findChild<QLineEdit *>("findField");
+        QCOMPARE(field->text(), QStringLiteral("page"));
+        field->setText(QStringLiteral("e"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(window.view()->selectionStart(), 12); // "second line"
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("e"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(window.view()->selectionStart(), 21);
+        QVERIFY(warnings.isEmpty());
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(warnings, QStringList{QStringLiteral(" \"e\" не найдено :-(.")});
+        QCOMPARE(window.view()->selectionStart(), 21);
+        QCOMPARE(window.view()->selectionLength(), 1);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        QVERIFY(dialog->isVisible());
+        NotFoundWarning::setRecorder({});
     }
 
     void chooser_pickAndEdit_loadSections()

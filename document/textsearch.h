@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class QTextDocument;
+
+// What one find-next asks for: the find dialog's direction and check boxes.
+struct FindOptions
+{
+    bool forward = true;    // towards the end of the text
+    bool matchCase = false; // letters must match exactly, else any case (Cyrillic too)
+    bool wholeWord = false; // only occurrences that are whole words
+};
+
+// A found range in character positions, as the view counts them.
+struct TextMatch
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+
+    qsizetype end() const { return start + length; }
+    friend bool operator==(const TextMatch &, const TextMatch &) = default;
+};
+
+// The search of the shown text, with no widget in it.
+//
+// One step starts from the selection [selectionStart, selectionStart + length):
+//   forward:  the first occurrence that starts at or after the selection's end,
+//             so an occurrence overlapping the selection is skipped;
+//   backward: the nearest occurrence that ends at or before the selection's start.
+// There is no wrap-around. Without match case, letters match in any case by
+// Unicode case folding (Ё/ё, Latin and the rest). A line break ("\n") in the
+// search text stands for a paragraph mark of the document.
+//   text "ааа", "аа" selected at 0: forward finds nothing (the search starts at 2)
+//   text "Слово слово СЛОВО", caret at 0, "слово": 0, then 6, then 12
+namespace TextSearch {
+
+std::optional<TextMatch> findNext(QStringView text, const QString &needle,
+                                  qsizetype selectionStart, qsizetype selectionLength,
+                                  FindOptions options);
+
+// The same over a document: positions are its cursor positions, in plain and
+// rich documents alike (table frames, pictures and paragraph marks each take
+// one position and never match a letter).
+std::optional<TextMatch> findNext(const QTextDocument &document, const QString &needle,
+                                  qsizetype selectionStart, qsizetype selectionLength,
+                                  FindOptions options);
+
+// The document's text, one character per cursor position, without the closing
+// paragraph mark. Built on the first call after a load or a change and kept with
+// the document (dropped when the document goes), so a search never copies or
+// case-folds the whole text. Must be called on the document's thread.
+QStringView searchText(const QTextDocument &document);
+
+// A word character: a letter, a digit, a combining mark (a stress mark belongs
+// to its letter) or the underscore, in any script.
+bool isWordCharacter(char32_t codePoint);
+
+} // namespace TextSearch
