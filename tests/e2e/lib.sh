@@ -62,7 +62,9 @@ start_program() { # start_program DIR
 wait_window() { # wait_window NAME-REGEX -> window id on stdout
     local id=""
     for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n1)
+        # --all: the window must be the program's AND carry the name (xdotool's
+        # default takes either).
+        id=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# End-to-end search: select a word, press the search button, press Enter in
+# the find dialog until the not-found warning appears; every match is on the
+# clipboard, and the warning names the search text.
+#   find.sh PATH-TO-talvir
+source "$(dirname "$0")/lib.sh" "$1"
+
+dir="$work/find"; fixture "$dir"
+{ cp1251 "кот Кот котёл КОТ"; printf '\r\n'; cp1251 "конец"; printf '\r\n'; } >"$dir/zelmos.txt"
+start_program "$dir"
+win=$(main_window); check "main window appears" $? "no window"
+sleep 1
+client_origin "$win"   # sets X and Y
+view_y=$((Y + 3 + 28 + 12))
+
+# A double-click selects the first word, which the auto-copy puts on the clipboard.
+printf '' | xclip -selection clipboard
+xdotool mousemove $((X + 16)) "$view_y" click --repeat 2 --delay 80 1
+sleep 0.5
+got=$(clipboard)
+[ "$got" = "кот" ]; check "the selected word is on the clipboard" $? "clipboard: '$got'"
+
+# The search button opens the dialog, seeded with the selection.
+xdotool mousemove $((X + 11 + 2)) $((Y + 3 + 13)) click 1
+dialog=$(wait_window '^Найти$'); check "the search button opens the find dialog" $? "no dialog"
+sleep 0.5
+
+# Enter steps through the matches in any case; "котёл" holds one too.
+for want in "Кот" "кот" "КОТ"; do
+    press "$dialog" Return
+    sleep 0.4
+    got=$(clipboard)
+    [ "$got" = "$want" ]; check "Enter finds '$want' and copies it" $? "clipboard: '$got'"
+done
+
+# After the last match: the warning, and the clipboard keeps the last match.
+press "$dialog" Return
+box=$(wait_window '^Warning$'); check "no further match shows the warning" $? "no warning"
+got=$(clipboard)
+[ "$got" = "КОТ" ]; check "a failed find leaves the clipboard as it was" $? "clipboard: '$got'"
+sleep 0.3
+press "$box" Control_L c   # a message box copies its text on Ctrl+C
+sleep 0.3
+got=$(clipboard)
+[ "$got" = ' "кот" не найдено :-(.' ]; check "the warning names the search text" $? "box text: '$got'"
+
+# Enter dismisses the warning; the dialog is still open for the next search.
+press "$box" Return
+sleep 0.5
+xdotool search --all --onlyvisible --pid "$app_pid" --name '^Warning$' >/dev/null 2>&1
+[ $? -ne 0 ]; check "Enter dismisses the warning" $? "still shown"
+dialog=$(wait_window '^Найти$'); check "the find dialog stays open" $? "no dialog"
+
+press "$win" Alt_L F4
+wait_exit "$app_pid"; check "program ends" $? "still running"
+finish
