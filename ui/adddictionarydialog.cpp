@@ -3,9 +3,11 @@
 #include "common/cp1251.h"
 #include "ui/errorbox.h"
 #include "ui/filenameedit.h"
+#include "ui/singlelinevalidator.h"
 #include "ui/windowdesign.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -30,6 +32,7 @@ AddDictionaryDialog::AddDictionaryDialog(QWidget *parent)
     m_nameEdit->setGeometry(8, 48, 233, 21);
     m_nameEdit->setToolTip(QStringLiteral("Название"));
     m_nameEdit->setMaxLength(29);
+    m_nameEdit->setValidator(new SingleLineValidator(m_nameEdit));
     m_addButton = new QPushButton(QStringLiteral("Добавить"), m_dictionaryBox);
     m_addButton->setObjectName("addButton");
     m_addButton->setGeometry(24, 80, 75, 25);
@@ -42,11 +45,17 @@ AddDictionaryDialog::AddDictionaryDialog(QWidget *parent)
     m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     m_cancelButton->setObjectName("cancelButton");
     m_cancelButton->setGeometry(144, 128, 75, 25);
-    // No default button: Enter presses only the focused one.
+    // No default button (a dialog would make the first auto-default button
+    // its default when shown); keyPressEvent() lets Enter press the focused one.
     for (QPushButton *button : {m_addButton, m_clearButton, m_okButton, m_cancelButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    setTabOrder(m_fileEdit, m_nameEdit);
+    setTabOrder(m_nameEdit, m_addButton);
+    setTabOrder(m_addButton, m_clearButton);
+    setTabOrder(m_clearButton, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
     connect(m_addButton, &QPushButton::clicked, this, &AddDictionaryDialog::addPair);
     connect(m_clearButton, &QPushButton::clicked, this, &AddDictionaryDialog::clearEdits);
     connect(m_okButton, &QPushButton::clicked, this, &AddDictionaryDialog::saveCatalogue);
@@ -85,4 +94,16 @@ void AddDictionaryDialog::saveCatalogue()
         m_catalogue.save();
         accept();
     });
+}
+
+void AddDictionaryDialog::keyPressEvent(QKeyEvent *event)
+{
+    // A button that is not auto-default passes Enter on to its dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && isAncestorOf(button))
+            button->click();
+        event->accept();
+        return;
+    }
+    EscapeProofDialog::keyPressEvent(event);
 }

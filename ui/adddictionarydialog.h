@@ -10,7 +10,9 @@ class QPushButton;
 
 // The add-dictionary dialog: keeps its own copy of the catalogue, appends
 // pairs and writes both files on "OK". Created hidden at start, shown
-// modally, hidden again when closed.
+// modally, hidden again when closed ("OK", "Отмена", the close box); the
+// lists keep every pair added in the run. No button is the default: Enter
+// presses only the button that has the focus, and Esc does not close it.
 class AddDictionaryDialog : public EscapeProofDialog
 {
     Q_OBJECT
@@ -25,6 +27,9 @@ public slots:
     void addPair();
     void clearEdits();
     void saveCatalogue();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void loadCatalogue();

@@ -2,12 +2,16 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class QFileDialog;
 class QLineEdit;
 class QToolButton;
 
-// A one-line path field with a browse button at its right end (also Alt+Down).
-// A picked path that holds a space is shown between double quotes; path()
-// gives the text without them.
+// A one-line path field with a browse button at its right end (also Alt+Down)
+// that opens the open-file dialog "Список". A picked path that holds a space is
+// shown between double quotes; path() gives the text without them. The field
+// takes no line break: a paste stops at the first one.
 class FileNameEdit : public QWidget
 {
     Q_OBJECT
@@ -18,9 +22,14 @@ public:
     QString text() const;
     void setText(const QString &text);
     void clear() { setText(QString()); }
-    // The text without surrounding double quotes.
+    // The text without the double quotes around it, when it begins and ends with one.
     QString path() const;
     QLineEdit *lineEdit() const { return m_edit; }
+
+    // Runs the prepared file dialog and returns its result; exec() unless a
+    // test puts something else in its place.
+    using DialogRunner = std::function<int(QFileDialog &dialog)>;
+    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
 
 public slots:
     void browse();
@@ -29,7 +38,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void prepare(QFileDialog &dialog) const;
+    QString folderOfPreviousPick() const;
+
     QLineEdit *m_edit;
-    QToolButton *m_button;
-    QString m_lastFolder;
+    QToolButton *m_browseButton;
+    QString m_previousPickFolder;
+    DialogRunner m_runDialog;
 };

@@ -1,6 +1,7 @@
 #include "catalogue/catalogue.h"
 #include "common/failure.h"
 #include "support/failureof.h"
+#include "support/workingfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,23 +17,7 @@ Q_DECLARE_METATYPE(Catalogue::SaveStep)
 
 namespace {
 
-// Stands for a file that is not there, in the tables below.
-const QByteArray missing = "<missing>";
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    if (bytes == missing)
-        return;
-    QFile file(name);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(name));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : missing;
-}
+const QByteArray &missing = missingFile; // a shorter name for the tables
 
 // What the dialog does at start: names.txt, then files.txt; a failure stops.
 QString loadAsAtStart(Catalogue &catalogue)
@@ -56,28 +41,13 @@ class TestCatalogue : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
+    std::unique_ptr<WorkingFolder> m_folder;
 
-    // Every entry of the working directory, so that a file left behind shows.
-    static QStringList entries()
-    {
-        return QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    }
+    static QStringList entries() { return WorkingFolder::entries(); }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_previousDir = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
-    }
-
-    void cleanup()
-    {
-        QDir::setCurrent(m_previousDir);
-        m_dir.reset();
-    }
+    void init() { m_folder = std::make_unique<WorkingFolder>(); }
+    void cleanup() { m_folder.reset(); }
 
     void save_writesBothListsWithCrLf_data()
     {
@@ -295,7 +265,7 @@ private slots:
         QDir::setCurrent(elsewhere.path());
         catalogue.save();
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-        QDir::setCurrent(m_dir->path());
+        QDir::setCurrent(m_folder->path());
         QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\n"));
         QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nb.txt\r\n"));
     }

@@ -1,0 +1,429 @@
+#include "catalogue/catalogue.h"
+#include "common/cp1251.h"
+#include "ui/adddictionarydialog.h"
+#include "ui/errorbox.h"
+#include "ui/filenameedit.h"
+#include "support/workingfolder.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using Lines = QList<QByteArray>;
+
+namespace {
+
+const QByteArray &missing = missingFile; // a shorter name for the tables
+
+template<typename T = QWidget>
+T *part(const AddDictionaryDialog &dialog, const char *name)
+{
+    auto *found = dialog.findChild<T *>(name);
+    if (!found)
+        qFatal("no part %s", name);
+    return found;
+}
+
+FileNameEdit *fileEdit(const AddDictionaryDialog &dialog) { return part<FileNameEdit>(dialog, "fileEdit"); }
+QLineEdit *nameEdit(const AddDictionaryDialog &dialog) { return part<QLineEdit>(dialog, "nameEdit"); }
+QPushButton *button(const AddDictionaryDialog &dialog, const char *name) { return part<QPushButton>(dialog, name); }
+
+// Key presses carrying each character (keyClicks() takes Latin-1 only).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Types a pair into the edits as a user would.
+void type(const AddDictionaryDialog &dialog, const QString &path, const QString &name)
+{
+    fileEdit(dialog)->clear();
+    typeText(fileEdit(dialog)->lineEdit(), path);
+    nameEdit(dialog)->clear();
+    typeText(nameEdit(dialog), name);
+}
+
+void click(const AddDictionaryDialog &dialog, const char *name)
+{
+    QTest::mouseClick(button(dialog, name), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestAddDictionaryDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WorkingFolder> m_folder;
+    QStringList m_boxes;
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<WorkingFolder>();
+        m_boxes.clear();
+        ErrorBox::setRecorder([this](const QString &text) { m_boxes << text; });
+        writeFile("names.txt", "A\r\nB\r\n");
+        writeFile("files.txt", "a.txt\r\nb.txt\r\n");
+    }
+
+    void cleanup()
+    {
+        ErrorBox::setRecorder({});
+        m_folder.reset();
+    }
+
+    void creation_loadsItsOwnCopy_data()
+    {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("files");
+        QTest::newRow("both read") << QStringList{} << QStringList{} << 2 << 2;
+        QTest::newRow("names.txt missing: files.txt is not read either")
+            << QStringList{"names.txt"} << QStringList{"Cannot open file names.txt."} << 0 << 0;
+        QTest::newRow("files.txt missing: the names stay")
+            << QStringList{"files.txt"} << QStringList{"Cannot open file files.txt."} << 2 << 0;
+    }
+
+    void creation_loadsItsOwnCopy()
+    {
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, boxes);
+        QFETCH(int, names);
+        QFETCH(int, files);
+        for (const QString &name : removed)
+            QVERIFY(QFile::remove(name));
+        AddDictionaryDialog dialog;
+        QCOMPARE(m_boxes, boxes);
+        QCOMPARE(dialog.catalogue().names().count(), names);
+        QCOMPARE(dialog.catalogue().files().count(), files);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void layout_followsTheDesign_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("group") << "dictionaryBox" << "Словарь" << "" << QRect(8, 8, 257, 113);
+        QTest::newRow("file edit") << "fileEdit" << "" << "Файл" << QRect(8, 16, 233, 21);
+        QTest::newRow("name edit") << "nameEdit" << "" << "Название" << QRect(8, 48, 233, 21);
+        QTest::newRow("add") << "addButton" << "Добавить" << "" << QRect(24, 80, 75, 25);
+        QTest::newRow("clear") << "clearButton" << "Очистить" << "" << QRect(152, 80, 75, 25);
+        QTest::newRow("OK") << "okButton" << "OK" << "" << QRect(48, 128, 75, 25);
+        QTest::newRow("cancel") << "cancelButton" << "Отмена" << "" << QRect(144, 128, 75, 25);
+    }
+
+    void layout_followsTheDesign()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, hint);
+        QFETCH(QRect, geometry);
+        AddDictionaryDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Добавление словаря"));
+        QCOMPARE(dialog.size(), QSize(275, 158));
+        QCOMPARE(dialog.pos(), QPoint(202, 113));
+        auto *widget = part(dialog, qPrintable(name));
+        QCOMPARE(widget->geometry(), geometry);
+        QCOMPARE(widget->toolTip(), hint);
+        if (auto *box = qobject_cast<QGroupBox *>(widget))
+            QCOMPARE(box->title(), text);
+        if (auto *pushButton = qobject_cast<QPushButton *>(widget)) {
+            QCOMPARE(pushButton->text(), text);
+            QVERIFY(!pushButton->isDefault());
+        }
+    }
+
+    void tab_visitsTheControlsInDesignOrder()
+    {
+        AddDictionaryDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), fileEdit(dialog)->lineEdit());
+        QStringList visited;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, (QStringList{"nameEdit", "addButton", "clearButton", "okButton", "cancelButton",
+                                       "pathEdit"}));
+    }
+
+    // Enter presses the focused button and nothing else; Esc does nothing.
+    void keys_pressOnlyTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("names");  // in the dialog's list afterwards
+        QTest::addColumn<bool>("cleared"); // the edits were emptied
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QByteArray>("namesOnDisk");
+        const QByteArray before = "A\r\nB\r\n";
+        QTest::newRow("Enter in the file edit") << "pathEdit" << int(Qt::Key_Return) << 2 << false << true << before;
+        QTest::newRow("Enter in the name edit") << "nameEdit" << int(Qt::Key_Enter) << 2 << false << true << before;
+        QTest::newRow("Enter on Добавить") << "addButton" << int(Qt::Key_Return) << 3 << true << true << before;
+        QTest::newRow("Enter on Очистить") << "clearButton" << int(Qt::Key_Return) << 2 << true << true << before;
+        QTest::newRow("Enter on OK") << "okButton" << int(Qt::Key_Return) << 2 << false << false << before;
+        QTest::newRow("Enter on Отмена") << "cancelButton" << int(Qt::Key_Return) << 2 << false << false << before;
+        QTest::newRow("Space on Добавить") << "addButton" << int(Qt::Key_Space) << 3 << true << true << before;
+        QTest::newRow("Esc in the name edit") << "nameEdit" << int(Qt::Key_Escape) << 2 << false << true << before;
+        QTest::newRow("Esc on Отмена") << "cancelButton" << int(Qt::Key_Escape) << 2 << false << true << before;
+    }
+
+    void keys_pressOnlyTheFocusedButton()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, names);
+        QFETCH(bool, cleared);
+        QFETCH(bool, visible);
+        QFETCH(QByteArray, namesOnDisk);
+        writeFile("names.txt", "A\nB"); // "OK" rewrites it with CR LF
+        AddDictionaryDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        type(dialog, "c.txt", "C");
+        auto *target = part(dialog, qPrintable(focus));
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(dialog.catalogue().names().count(), names);
+        QCOMPARE(nameEdit(dialog)->text().isEmpty(), cleared);
+        QCOMPARE(dialog.isVisible(), visible);
+        QCOMPARE(readFile("names.txt"), focus == "okButton" ? namesOnDisk : QByteArray("A\nB"));
+        QCOMPARE(m_boxes, QStringList());
+    }
+
+    void ok_writesThePairsAdded_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QByteArray>("namesAfter");
+        QTest::addColumn<QByteArray>("filesAfter");
+        QTest::newRow("one pair, last")
+            << QStringList{"c.txt"} << QStringList{"C"}
+            << QByteArray("A\r\nB\r\nC\r\n") << QByteArray("a.txt\r\nb.txt\r\nc.txt\r\n");
+        QTest::newRow("nothing added: the lists as loaded")
+            << QStringList{} << QStringList{} << QByteArray("A\r\nB\r\n") << QByteArray("a.txt\r\nb.txt\r\n");
+        QTest::newRow("an empty pair is appended")
+            << QStringList{""} << QStringList{""}
+            << QByteArray("A\r\nB\r\n\r\n") << QByteArray("a.txt\r\nb.txt\r\n\r\n");
+        QTest::newRow("Windows-1251, duplicates, spaces kept")
+            << QStringList{"/d/Англ.rtf", "x.txt"} << QStringList{"Англ ", "A"}
+            << QByteArray("A\r\nB\r\n\xc0\xed\xe3\xeb \r\nA\r\n")
+            << QByteArray("a.txt\r\nb.txt\r\n/d/\xc0\xed\xe3\xeb.rtf\r\nx.txt\r\n");
+    }
+
+    void ok_writesThePairsAdded()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, namesAfter);
+        QFETCH(QByteArray, filesAfter);
+        AddDictionaryDialog dialog;
+        dialog.show();
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            type(dialog, paths.at(i), names.at(i));
+            click(dialog, "addButton");
+            QCOMPARE(fileEdit(dialog)->text(), QString());
+            QCOMPARE(nameEdit(dialog)->text(), QString());
+        }
+        click(dialog, "okButton");
+        QCOMPARE(m_boxes, QStringList());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(readFile("names.txt"), namesAfter);
+        QCOMPARE(readFile("files.txt"), filesAfter);
+    }
+
+    void closing_keepsPairsForTheNextOk_data()
+    {
+        QTest::addColumn<QString>("closedBy");
+        QTest::newRow("Отмена") << "cancel";
+        QTest::newRow("close box") << "close box";
+    }
+
+    void closing_keepsPairsForTheNextOk()
+    {
+        QFETCH(QString, closedBy);
+        QPointer<AddDictionaryDialog> dialog = new AddDictionaryDialog;
+        dialog->show();
+        type(*dialog, "c.txt", "C");
+        click(*dialog, "addButton");
+        type(*dialog, "left.txt", "Left"); // never added
+        if (closedBy == "cancel")
+            click(*dialog, "cancelButton");
+        else
+            dialog->close();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\n"));
+
+        dialog->show();
+        QCOMPARE(fileEdit(*dialog)->text(), QStringLiteral("left.txt"));
+        QCOMPARE(nameEdit(*dialog)->text(), QStringLiteral("Left"));
+        type(*dialog, "d.txt", "D");
+        click(*dialog, "addButton");
+        type(*dialog, "left.txt", "Left");
+        click(*dialog, "okButton");
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\nC\r\nD\r\n"));
+        QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nb.txt\r\nc.txt\r\nd.txt\r\n"));
+        QCOMPARE(nameEdit(*dialog)->text(), QStringLiteral("Left"));
+        delete dialog;
+    }
+
+    void nameEdit_takesOneLineOfAtMost29Characters_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("kept");
+        const QString thirty = QStringLiteral("abcdefghijklmnopqrstuvwxyz1234");
+        const QString cyrillic = QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыэ");
+        QTest::newRow("typed 30") << false << thirty << thirty.left(29);
+        QTest::newRow("typed 30 Cyrillic") << false << cyrillic << cyrillic.left(29);
+        QTest::newRow("pasted 30") << true << thirty << thirty.left(29);
+        QTest::newRow("pasted two lines") << true << "abc\ndef" << "abc";
+        QTest::newRow("pasted CR LF") << true << "abc\r\ndef" << "abc";
+        QTest::newRow("pasted 30 before a break") << true << thirty + "\nx" << thirty.left(29);
+    }
+
+    void nameEdit_takesOneLineOfAtMost29Characters()
+    {
+        QFETCH(bool, pasted);
+        QFETCH(QString, input);
+        QFETCH(QString, kept);
+        AddDictionaryDialog dialog;
+        dialog.show();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(input);
+            QTest::keyClick(nameEdit(dialog), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            typeText(nameEdit(dialog), input);
+        }
+        QCOMPARE(nameEdit(dialog)->text(), kept);
+
+        // The catalogue stays in step: one line per entry in both files.
+        fileEdit(dialog)->setText("f.txt");
+        click(dialog, "addButton");
+        click(dialog, "okButton");
+        QCOMPARE(readFile("names.txt"), "A\r\nB\r\n" + Cp1251::encodeLossy(kept) + "\r\n");
+        QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nb.txt\r\nf.txt\r\n"));
+    }
+
+    void add_appendsThePickedPathWithoutQuotes()
+    {
+        QVERIFY(QDir().mkdir("my dicts"));
+        writeFile("my dicts/big one.txt", "text");
+        const QString picked = QDir::current().absoluteFilePath("my dicts/big one.txt");
+        AddDictionaryDialog dialog;
+        dialog.show();
+        fileEdit(dialog)->setDialogRunner([&](QFileDialog &fileDialog) {
+            fileDialog.selectFile(picked);
+            fileDialog.show();
+            QTest::keyClick(fileDialog.findChild<QLineEdit *>("fileNameEdit"), Qt::Key_Return);
+            return fileDialog.result();
+        });
+        QTest::keyClick(fileEdit(dialog)->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(fileEdit(dialog)->text(), u'"' + picked + u'"');
+        nameEdit(dialog)->setText("Big");
+        click(dialog, "addButton");
+        click(dialog, "okButton");
+        QCOMPARE(readFile("files.txt"), "a.txt\r\nb.txt\r\n" + picked.toUtf8() + "\r\n");
+    }
+
+    void ok_readOnlyTarget_keepsFilesAndDialog_data()
+    {
+        QTest::addColumn<QString>("readOnly");
+        QTest::newRow("names.txt") << "names.txt";
+        QTest::newRow("files.txt") << "files.txt";
+    }
+
+    void ok_readOnlyTarget_keepsFilesAndDialog()
+    {
+        QFETCH(QString, readOnly);
+        AddDictionaryDialog dialog;
+        dialog.show();
+        type(dialog, "c.txt", "C");
+        click(dialog, "addButton");
+        type(dialog, "left.txt", "Left");
+        QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+
+        click(dialog, "okButton");
+        QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(m_boxes, QStringList{"Cannot create file " + readOnly + '.'});
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\n"));
+        QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nb.txt\r\n"));
+        QCOMPARE(WorkingFolder::entries(), (QStringList{"files.txt", "names.txt"}));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.catalogue().names().items(), (Lines{"A", "B", "C"}));
+        QCOMPARE(fileEdit(dialog)->text(), QStringLiteral("left.txt"));
+        QCOMPARE(nameEdit(dialog)->text(), QStringLiteral("Left"));
+
+        // Once the file may be written again, "OK" goes through.
+        click(dialog, "okButton");
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\nC\r\n"));
+        QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nb.txt\r\nc.txt\r\n"));
+    }
+
+    void ok_afterFailedStart_refusesWhileACatalogueFileIsThere_data()
+    {
+        QTest::addColumn<QByteArray>("namesBefore");
+        QTest::addColumn<QByteArray>("filesBefore");
+        QTest::addColumn<QString>("refusedFor"); // empty: written
+        QTest::newRow("names.txt missing, files.txt there") << missing << QByteArray("a.txt\r\n") << "files.txt";
+        QTest::newRow("files.txt missing, names read") << QByteArray("A\r\n") << missing << "files.txt";
+        QTest::newRow("neither there: a new catalogue") << missing << missing << "";
+    }
+
+    void ok_afterFailedStart_refusesWhileACatalogueFileIsThere()
+    {
+        QFETCH(QByteArray, namesBefore);
+        QFETCH(QByteArray, filesBefore);
+        QFETCH(QString, refusedFor);
+        QFile::remove("names.txt");
+        QFile::remove("files.txt");
+        writeFile("names.txt", namesBefore);
+        writeFile("files.txt", filesBefore);
+        AddDictionaryDialog dialog;
+        m_boxes.clear(); // the start-up message
+        dialog.show();
+        type(dialog, "n.txt", "N");
+        click(dialog, "addButton");
+        click(dialog, "okButton");
+
+        if (refusedFor.isEmpty()) {
+            QCOMPARE(m_boxes, QStringList());
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(readFile("names.txt"), QByteArray("N\r\n"));
+            QCOMPARE(readFile("files.txt"), QByteArray("n.txt\r\n"));
+        } else {
+            QCOMPARE(m_boxes, QStringList{errorBoxText(Catalogue::unpairedSaveRefusal(refusedFor))});
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(readFile("names.txt"), namesBefore);
+            QCOMPARE(readFile("files.txt"), filesBefore);
+            // "Отмена" still closes it.
+            click(dialog, "cancelButton");
+            QVERIFY(!dialog.isVisible());
+        }
+    }
+};
+
+QTEST_MAIN(TestAddDictionaryDialog)
+#include "tst_adddictionarydialog.moc"
