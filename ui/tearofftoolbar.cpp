@@ -59,15 +59,23 @@ void TearOffToolBar::tearOff(const QPoint &globalTopLeft)
     if (isFloating())
         return;
     // The tool window belongs to the toolbar's window, so it ends with it, and
-    // stays above other windows as a palette does.
-    m_floatWindow = new QWidget(window(), Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
-                                              | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // stays above other windows as a palette does. A window takes no font from
+    // its parent unless asked to: without that the chooser would turn from the
+    // window's design font to the default face once floating.
+    m_floatWindow = new QWidget;
+    m_floatWindow->setAttribute(Qt::WA_WindowPropagation);
+    m_floatWindow->setParent(window(), Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
+                                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_floatWindow->setWindowTitle(windowTitle());
+    // A sizeable frame that opens at the toolbar's own size; narrower, the
+    // toolbar offers the buttons that no longer fit behind its extension
+    // button, and taller, it stays along the top.
     auto *layout = new QVBoxLayout(m_floatWindow);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(this);
+    layout->addStretch();
     show();
+    m_floatWindow->resize(m_floatWindow->sizeHint());
     m_floatWindow->move(globalTopLeft);
     m_floatWindow->show();
 }

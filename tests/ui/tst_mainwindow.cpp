@@ -406,6 +406,8 @@ private slots:
         QVERIFY(floating->isVisible());
         QCOMPARE(window.toolBar()->window(), floating);
         QTRY_VERIFY(window.view()->height() > viewHeight);
+        // The chooser keeps the window's design font while it floats.
+        QCOMPARE(window.sectionChooser()->font(), window.font());
         QVERIFY(window.findChild<QFrame *>("bevel")->isVisible());
 
         // The buttons still work while it floats.
