@@ -23,6 +23,7 @@
 #include <QSessionManager>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 const QByteArray startPage = "zelmos.txt";
@@ -40,6 +41,10 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     setWindowIcon(QIcon(":/icons/talvir.svg"));
     resize(designClientSize);
     keepMinimumOuterWidth();
+    // First shown centred on the desktop, never off its top-left corner. A
+    // position given before the window exists is taken for its frame's, whose
+    // size is the design's until the window manager has drawn the real one.
+    centreOnDesktop(designOuterSize);
 
     setFont(designFont("Lucida Console", 11));
 
@@ -272,17 +277,33 @@ void MainWindow::changeEvent(QEvent *event)
         keepMinimumOuterWidth();
 }
 
+void MainWindow::centreOnDesktop(QSize outerSize)
+{
+    const QRect desktop = screen()->geometry();
+    move(desktop.x() + std::max(0, (desktop.width() - outerSize.width()) / 2),
+         desktop.y() + std::max(0, (desktop.height() - outerSize.height()) / 2));
+}
+
 void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_placed)
-        return;
-    m_placed = true;
-    // First shown centred on the desktop, never off its top-left corner.
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
-        const QRect desktop = screen()->geometry();
-        const QSize outer = frameGeometry().size().expandedTo(designOuterSize);
-        move(std::max(0, (desktop.width() - outer.width()) / 2),
-             std::max(0, (desktop.height() - outer.height()) / 2));
+    // The window manager frames the window between this show and its first
+    // exposure; watch for that to centre the frame it really drew.
+    if (!m_centredOnFrame && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !m_centredOnFrame
+        && windowHandle()->isExposed()) {
+        // Once, before the user can have moved it: from now on the window
+        // stays where the user puts it.
+        m_centredOnFrame = true;
+        windowHandle()->removeEventFilter(this);
+        keepMinimumOuterWidth();
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+            centreOnDesktop(frameGeometry().size());
     }
+    return QWidget::eventFilter(watched, event);
 }

@@ -59,6 +59,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildToolBar();
@@ -67,6 +68,7 @@ private:
     void commitData(QSessionManager &manager);
     int logicalDpi() const;
     void keepMinimumOuterWidth();
+    void centreOnDesktop(QSize outerSize);
 
     QFrame *m_bevel = nullptr;
     TearOffToolBar *m_toolBar = nullptr;
@@ -89,5 +91,5 @@ private:
     AddDictionaryDialog *m_addDictionaryDialog = nullptr;
     FontDialog *m_fontDialog = nullptr;
     int m_failedCloses = 0; // closes refused in a row because font.dat could not be written
-    bool m_placed = false;
+    bool m_centredOnFrame = false; // once the real frame was known
 };

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QFile>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
@@ -385,6 +386,27 @@ private slots:
         button(window, "stayOnTopButton")->click();
         QVERIFY(!(window.windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(window.isVisible());
+    }
+
+    // The frame the window manager really draws is centred (none here, so the
+    // window itself); after that the window stays where it was put.
+    void firstPosition_centresTheOuterFrame()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect desktop = window.screen()->geometry();
+        const QRect frame = window.frameGeometry();
+        QCOMPARE(frame.topLeft(), desktop.topLeft()
+                                      + QPoint((desktop.width() - frame.width()) / 2,
+                                               (desktop.height() - frame.height()) / 2));
+
+        const QPoint moved = desktop.topLeft() + QPoint(5, 7);
+        window.move(moved);
+        window.hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.frameGeometry().topLeft(), moved);
     }
 
     void toolbar_tearOff_floatsAndClosingHidesIt()
