@@ -2,6 +2,7 @@
 
 #include "common/cp1251.h"
 #include "common/failure.h"
+#include "common/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +29,8 @@ QList<QByteArray> LineList::splitLines(QByteArrayView bytes)
 void LineList::load(const QByteArray &path)
 {
     const QString name = Cp1251::decode(path);
-    QFile file(name);
-    if (name.isEmpty() || !file.open(QIODevice::ReadOnly) || QFileInfo(file).isDir())
+    QFile file;
+    if (!openRegularFile(file, name))
         throw Failure(Messages::cannotOpenFile(name));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

@@ -2,6 +2,7 @@
 
 #include "common/cp1251.h"
 #include "common/failure.h"
+#include "common/regularfile.h"
 #include "document/lineendnormalizer.h"
 #include "document/rtf/rtfreader.h"
 
@@ -55,6 +56,10 @@ public:
         m_linkFormat.setAnchor(true);
         m_linkFormat.setFontUnderline(true);
         m_linkFormat.setForeground(QGuiApplication::palette().color(QPalette::Link));
+        // Outside an edit block every insertion measures the caret's place in
+        // its paragraph, which lays out the whole paragraph: a file of one long
+        // line (20 MB, no line break) would then take minutes instead of a second.
+        m_cursor.beginEditBlock();
     }
 
     // Some text did not fit and was dropped.
@@ -81,6 +86,7 @@ public:
     {
         write(m_pending);
         m_pending.clear();
+        m_cursor.endEditBlock();
     }
 
 private:
@@ -255,8 +261,8 @@ LoadedDocument load(QIODevice &device, ReadingMode mode)
 LoadedDocument load(const QByteArray &path)
 {
     const QString name = Cp1251::decode(path);
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, name))
         throw Failure(Messages::cannotOpenFile(name));
     return load(file, readingModeFor(name));
 }

@@ -103,6 +103,17 @@ private slots:
         QTest::newRow("empty file list, empty text")
             << Lines{""} << Lines{} << "" << Lines{} << QString();
 
+        const Lines thousand(1000, "x");
+        QTest::newRow("one file named 1,000 times is read once")
+            << thousand << Lines(1000, "same.txt") << "x" << Lines{"same.txt"} << QString();
+        QTest::newRow("a run of one file among others is read once per run")
+            << Lines{"x", "x", "A", "x", "x", "x"}
+            << Lines{"1.txt", "1.txt", "a.txt", "1.txt", "2.txt", "1.txt"} << "x"
+            << Lines{"1.txt", "2.txt", "1.txt"} << QString();
+        QTest::newRow("a run of one file, then the position message")
+            << Lines{"x", "x"} << Lines{"1.txt", "1.txt", "2.txt"} << "x"
+            << Lines{"1.txt"} << "List index out of bounds (2)";
+
         QTest::newRow("character outside Windows-1251 matches nothing")
             << Lines{"a?", "a"} << abFiles << u"a日"_qs << Lines{} << QString();
     }
@@ -143,6 +154,28 @@ private slots:
             message = f.message();
         }
         QCOMPARE(calls, (Lines{"good.txt", "missing.txt"}));
+        QCOMPARE(message, QStringLiteral("Cannot open file missing.txt"));
+    }
+
+    // A file that fails in a run of matches is tried once, and what follows the
+    // run is never read.
+    void chooseSection_failingRun_triedOnce()
+    {
+        const LineList names = listOf({"x", "x", "x", "x"});
+        const LineList files = listOf({"missing.txt", "missing.txt", "missing.txt", "later.txt"});
+        Lines calls;
+        const QString message = [&] {
+            try {
+                chooseSection(names, files, u"x", [&](const QByteArray &path) {
+                    calls.append(path);
+                    throw Failure(Messages::cannotOpenFile(QString::fromLatin1(path)));
+                });
+            } catch (const Failure &f) {
+                return f.message();
+            }
+            return QString();
+        }();
+        QCOMPARE(calls, Lines{"missing.txt"});
         QCOMPARE(message, QStringLiteral("Cannot open file missing.txt"));
     }
 };

@@ -2,6 +2,7 @@
 #include "support/failureof.h"
 #include "common/linelist.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,6 +76,70 @@ private slots:
         const QString message = failureOf([&] { list.load("no such file.txt"); });
         QCOMPARE(message, QStringLiteral("Cannot open file no such file.txt"));
         QCOMPARE(list.items(), Lines{"kept"});
+    }
+
+    // Only regular files are read; a device or a folder fails like a missing
+    // file, and the list keeps its items. (A pipe, which would block, is tried
+    // in a child process by tst_hostilefiles.)
+    void load_notRegularFile_reportsCannotOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("character device") << "/dev/null";
+        QTest::newRow("folder") << m_dir.path();
+        QTest::newRow("link to nothing") << m_dir.filePath("dangling");
+        QTest::newRow("empty path") << QString();
+    }
+
+    void load_notRegularFile_reportsCannotOpen()
+    {
+        QFETCH(QString, name);
+        QFile::link(m_dir.filePath("nowhere"), m_dir.filePath("dangling"));
+        LineList list;
+        list.append("kept");
+        QCOMPARE(failureOf([&] { list.load(QFile::encodeName(name)); }),
+                 QStringLiteral("Cannot open file ") + name);
+        QCOMPARE(list.items(), Lines{"kept"});
+    }
+
+    void load_linkToFile_readsTheFile()
+    {
+        const QByteArray target = path("target.txt");
+        write(target, "a\r\nb\r\n");
+        QVERIFY(QFile::link(QString::fromUtf8(target), m_dir.filePath("link.txt")));
+        LineList list;
+        list.load(path("link.txt"));
+        QCOMPARE(list.items(), (Lines{"a", "b"}));
+    }
+
+    // The seeds of the line-list fuzzer and every input it ever found
+    // (tests/fixtures/lines/fuzz/, kept there by scripts/fuzz): no item holds a
+    // line break or a 0 byte, and saving then loading gives the same items.
+    void load_fuzzInputs_keepInvariants_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QString folder = QStringLiteral(TALVIR_FIXTURES "/lines");
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QTest::newRow(qPrintable(QDir(folder).relativeFilePath(file))) << file;
+        }
+    }
+
+    void load_fuzzInputs_keepInvariants()
+    {
+        QFETCH(QString, file);
+        LineList list;
+        list.load(QFile::encodeName(file));
+        for (const QByteArray &item : list.items()) {
+            QVERIFY(!item.contains('\r'));
+            QVERIFY(!item.contains('\n'));
+            QVERIFY(!item.contains('\0'));
+        }
+        const QByteArray p = path("round-trip.txt");
+        list.save(p);
+        LineList back;
+        back.load(p);
+        QCOMPARE(back.items(), list.items());
     }
 
     void save_writesCrLfAfterEveryItem_data()

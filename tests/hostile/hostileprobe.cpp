@@ -1,0 +1,181 @@
+// Runs one risky step on one file and prints what came of it, so that the
+// hostile-file test can watch it from outside: a crash, a hang or a runaway use
+// of memory then fails one row instead of the whole test.
+//
+//   hostileprobe document PATH      the view's load
+//   hostileprobe shrink PATH        the view's load; the file is cut to 0 bytes after the first piece
+//   hostileprobe vanish PATH        the view's load; the file is deleted after the first piece
+//   hostileprobe lines PATH         the line list's load
+//   hostileprobe choose DIR TEXT    the catalogue of DIR loaded, the chooser's lookup of the
+//                                   text held in the file TEXT, each match loaded into a document
+//   hostileprobe font DIR           font.dat of DIR restored, applied and stored again
+//
+// The last line is always "peak-kb N cpu-ms T": the process's peak resident
+// memory and the processor time it used.
+
+#include "catalogue/sectionlookup.h"
+#include "common/cp1251.h"
+#include "common/failure.h"
+#include "common/linelist.h"
+#include "common/regularfile.h"
+#include "document/documentloader.h"
+#include "settings/fontsettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray pathArgument(const QString &argument)
+{
+    return Cp1251::encodeLossy(argument);
+}
+
+QString describe(const LoadedDocument &loaded)
+{
+    return QStringLiteral("loaded mode=%1 chars=%2 blocks=%3 truncated=%4")
+        .arg(loaded.mode == ReadingMode::PlainText ? "plain" : "rich")
+        .arg(loaded.document->characterCount() - 1)
+        .arg(loaded.document->blockCount())
+        .arg(int(loaded.truncated));
+}
+
+// A file that changes under the reader after its first piece.
+class ChangingFile : public QIODevice
+{
+public:
+    ChangingFile(QFile &file, std::function<void()> change) : m_file(file), m_change(std::move(change))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        const qint64 n = m_file.read(data, size);
+        if (m_change) {
+            m_change();
+            m_change = nullptr;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QFile &m_file;
+    std::function<void()> m_change;
+};
+
+QString loadChanging(const QString &name, bool remove)
+{
+    QFile file;
+    if (!openRegularFile(file, name))
+        return QStringLiteral("failure: not opened");
+    ChangingFile changing(file, [&] {
+        if (remove)
+            QFile::remove(name);
+        else
+            QFile::resize(name, 0);
+    });
+    return describe(DocumentLoader::load(changing, readingModeFor(name)));
+}
+
+QString chooseIn(const QString &dir, const QString &textFile)
+{
+    QFile text(textFile);
+    if (!text.open(QIODevice::ReadOnly))
+        return QStringLiteral("failure: no text file");
+    const QString wanted = Cp1251::decode(text.readAll());
+    if (!QDir::setCurrent(dir))
+        return QStringLiteral("failure: no folder");
+    LineList names;
+    LineList files;
+    names.load("names.txt");
+    files.load("files.txt");
+    int loads = 0;
+    QString last;
+    chooseSection(names, files, wanted, [&](const QByteArray &path) {
+        ++loads;
+        last = describe(DocumentLoader::load(path));
+    });
+    return QStringLiteral("chose names=%1 loads=%2 %3").arg(names.count()).arg(loads).arg(last);
+}
+
+QString restoreFont(const QString &dir)
+{
+    if (!QDir::setCurrent(dir))
+        return QStringLiteral("failure: no folder");
+    FontFile fontFile;
+    QFont shown(QStringLiteral("Lucida Console"));
+    QString failures;
+    try {
+        fontFile.restore(shown, 96, [&](const QFont &font) { shown = font; });
+    } catch (const Failure &f) {
+        failures += QStringLiteral(" restore: ") + f.message();
+    }
+    // The font must still measure text.
+    const int width = QFontMetrics(shown).horizontalAdvance(QStringLiteral("Тальвир"));
+    QString storedSize = QStringLiteral("none");
+    try {
+        fontFile.store(shown, 96);
+        LineList stored;
+        stored.load("font.dat");
+        storedSize = QString::fromLatin1(stored.item(1));
+    } catch (const Failure &f) {
+        failures += QStringLiteral(" store: ") + f.message();
+    }
+    return QStringLiteral("font name-length=%1 pixels=%2 measured=%3 stored-size=%4%5")
+        .arg(shown.family().size())
+        .arg(shown.pixelSize())
+        .arg(width > 0 ? "yes" : "no")
+        .arg(storedSize, failures);
+}
+
+QString run(const QStringList &arguments)
+{
+    const QString command = arguments.value(1);
+    const QString target = arguments.value(2);
+    if (command == u"document")
+        return describe(DocumentLoader::load(pathArgument(target)));
+    if (command == u"shrink" || command == u"vanish")
+        return loadChanging(target, command == u"vanish");
+    if (command == u"lines") {
+        LineList list;
+        list.load(pathArgument(target));
+        qsizetype longest = 0;
+        for (const QByteArray &item : list.items())
+            longest = std::max(longest, item.size());
+        return QStringLiteral("lines count=%1 longest=%2").arg(list.count()).arg(longest);
+    }
+    if (command == u"choose")
+        return chooseIn(target, arguments.value(3));
+    if (command == u"font")
+        return restoreFont(target);
+    return QStringLiteral("usage: hostileprobe document|shrink|vanish|lines|choose|font ...");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QString result;
+    try {
+        result = run(app.arguments());
+    } catch (const Failure &f) {
+        result = QStringLiteral("failure: ") + f.message();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    std::printf("%s\npeak-kb %ld cpu-ms %ld\n", result.toUtf8().constData(), long(usage.ru_maxrss), cpuMs);
+    return 0;
+}

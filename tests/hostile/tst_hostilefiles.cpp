@@ -1,0 +1,320 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Files that are not what they claim to be, each fed to the view's load, the
+// line list's load, the chooser's lookup or the font file in a child process.
+// Every row must end within its time limit, with a clean result or the
+// program's own message, well under 1 GB of memory, and without a crash.
+class TestHostileFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString at(const QString &name) const { return m_dir.filePath(name); }
+
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(at(name));
+        QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(name));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    // A folder with a catalogue, and the text the chooser is given in a file
+    // beside it (a 1 MB name does not fit on a command line).
+    void catalogue(const QString &folder, const QByteArray &names, const QByteArray &files,
+                   const QByteArray &text)
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(folder));
+        write(folder + "/names.txt", names);
+        write(folder + "/files.txt", files);
+        write(folder + "/section.txt", "section\r\n");
+        write(folder + ".text", text);
+    }
+
+    void fontFolder(const QString &folder, const QByteArray &fontDat)
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(folder));
+        write(folder + "/font.dat", fontDat);
+    }
+
+    static QByteArray repeated(const QByteArray &line, int times)
+    {
+        QByteArray bytes;
+        bytes.reserve(line.size() * times);
+        for (int i = 0; i < times; ++i)
+            bytes += line;
+        return bytes;
+    }
+
+    // Adds a row: the probe's command and argument (%D is the fixture folder)
+    // and the pattern its result line must match whole. A row may use 2 s of
+    // processor time, or 10 s when it reads a file up to the view's capacity
+    // (16 MB): far below what a cost growing with the square of the size would
+    // take. Processor time, unlike the clock, does not depend on what else the
+    // machine is doing; the clock limit, ten times as long, catches a step that
+    // waits for ever.
+    enum Limit { Quick = 2000, WholeCapacity = 10000 };
+    void row(const char *name, const QStringList &arguments, const QString &pattern, Limit limit = Quick)
+    {
+        QStringList resolved;
+        for (const QString &argument : arguments)
+            resolved << QString(argument).replace("%D", m_dir.path());
+        QString expected = pattern;
+        expected.replace("%D", QRegularExpression::escape(m_dir.path()));
+        QTest::newRow(name) << resolved << expected << int(limit);
+    }
+
+    // The file-open message for path (which may hold %D) as a pattern.
+    static QString cannotOpen(const QString &path)
+    {
+        QStringList pieces = path.split("%D");
+        for (QString &piece : pieces)
+            piece = QRegularExpression::escape(piece);
+        return "failure: Cannot open file " + pieces.join("%D");
+    }
+
+    // The sanitizers slow every step down several times.
+    static int slowdown()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        return 5;
+#endif
+#endif
+        return 1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(::mkfifo(QFile::encodeName(at("fifo.txt")).constData(), 0600) == 0);
+        QVERIFY(QDir(m_dir.path()).mkdir("folder.txt"));
+        QVERIFY(QFile::link(at("nowhere.txt"), at("dangling.txt")));
+        QVERIFY(QFile::link(at("loop-b.txt"), at("loop-a.txt")));
+        QVERIFY(QFile::link(at("loop-a.txt"), at("loop-b.txt")));
+        write("locked.txt", "locked text\r\n");
+        QVERIFY(::chmod(QFile::encodeName(at("locked.txt")).constData(), 0) == 0);
+
+        // The start of a real executable, and a real picture, under names that
+        // promise text.
+        QFile self(QCoreApplication::applicationFilePath());
+        QVERIFY(self.open(QIODevice::ReadOnly));
+        const QByteArray executable = self.read(256 * 1024);
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(image.save(&buffer, "PNG"));
+        }
+        for (const char *name : {"program.txt", "program.rtf", "program"})
+            write(name, executable);
+        for (const char *name : {"picture.txt", "picture.rtf", "picture"})
+            write(name, png);
+
+        write("empty.txt", {});
+        write("only-cr.txt", "\r\r\r");
+        write("zero.txt", QByteArray("ab\0cd\r\nef", 9));
+        write("long-line.txt", QByteArray(20 * 1024 * 1024, 'w'));
+        write("over.txt", repeated("0123456789abcdef\n", 1'100'000)); // 18.7 MB in short lines
+        // Several pieces long (280 KB); one copy for each row that changes it.
+        const QByteArray lines = repeated("line of text\r\n", 20'000);
+        write("piecewise.txt", lines);
+        write("shrinking.txt", lines);
+        write("vanishing.txt", lines);
+        write("shrinking.rtf", "{\\rtf1\\ansi " + repeated("{\\b bold} plain\\par ", 20'000) + "}");
+
+        write("deep.rtf", "{\\rtf1 " + QByteArray(100'000, '{') + "x" + QByteArray(100'000, '}') + "}");
+        write("bin.rtf", "{\\rtf1 before {\\bin2000000000 abc} after}");
+        write("open-group.rtf", "{\\rtf1 {\\b bold {\\i italic");
+        write("quote-end.rtf", "{\\rtf1\\ansi text\\'");
+        write("quote-half.rtf", "{\\rtf1\\ansi text\\'e");
+        write("unicode-end.rtf", "{\\rtf1\\ansi text\\u");
+        write("unicode-number-end.rtf", "{\\rtf1\\ansi text\\u1040");
+
+        // Catalogues.
+        QByteArray manyNames;
+        QByteArray manyFiles;
+        for (int i = 0; i < 100'000; ++i) {
+            manyNames += "name " + QByteArray::number(i) + "\r\n";
+            manyFiles += "section.txt\r\n";
+        }
+        catalogue("many", manyNames, manyFiles, "name 99999");
+        const QByteArray hugeName(1024 * 1024, 'n');
+        catalogue("huge-name", "a\r\n" + hugeName + "\r\n", "missing.txt\r\nsection.txt\r\n", hugeName);
+        catalogue("more-names", "a\r\nb\r\nc\r\n", "section.txt\r\nsection.txt\r\n", "c");
+        catalogue("fewer-names", "a\r\nb\r\n", "section.txt\r\nsection.txt\r\nsection.txt\r\n", "b");
+        catalogue("same-file", repeated("same\r\n", 1000), repeated("piecewise.txt\r\n", 1000), "same");
+        catalogue("pipe-section", "pipe\r\n", QFile::encodeName(at("fifo.txt")) + "\r\n", "pipe");
+        QVERIFY(QFile::copy(at("piecewise.txt"), at("same-file/piecewise.txt")));
+
+        // font.dat.
+        QVERIFY(QDir(m_dir.path()).mkpath("font-folder/font.dat"));
+        fontFolder("font-huge", QByteArray(1024 * 1024, 'F') + "\r\n12\r\n");
+        fontFolder("font-max", "Arial\r\n0x7FFFFFFF\r\n");
+        fontFolder("font-min", "Arial\r\n-2147483648\r\n");
+        fontFolder("font-big", "Arial\r\n99999\r\n");
+        fontFolder("font-long-name", QByteArray(1000, 'L') + "\r\n10\r\n");
+    }
+
+    void probe_endsCleanly_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("limitMs");
+
+        // Anything but a regular file is refused at once by both readers.
+        const QString longPath = "%D/" + QString("d/").repeated(2500) + "file.txt";
+        const struct
+        {
+            const char *name;
+            QString path;
+        } refused[] = {
+            {"pipe with no writer", "%D/fifo.txt"},
+            {"/dev/zero", "/dev/zero"},
+            {"/dev/urandom", "/dev/urandom"},
+            {"directory", "%D/folder.txt"},
+            {"dangling link", "%D/dangling.txt"},
+            {"link loop", "%D/loop-a.txt"},
+            {"path of 5,000 characters", longPath},
+        };
+        for (const char *command : {"document", "lines"}) {
+            for (const auto &file : refused)
+                row(QByteArray(command) + ": " + file.name, {command, file.path}, cannotOpen(file.path));
+        }
+
+        // Root reads a file whatever its mode; anyone else gets the file-open message.
+        if (::geteuid() == 0) {
+            row("document: mode 000 (as root: read)", {"document", "%D/locked.txt"},
+                "loaded mode=plain chars=12 blocks=2 truncated=0");
+            row("lines: mode 000 (as root: read)", {"lines", "%D/locked.txt"}, "lines count=1 longest=11");
+        } else {
+            row("document: mode 000", {"document", "%D/locked.txt"}, cannotOpen("%D/locked.txt"));
+            row("lines: mode 000", {"lines", "%D/locked.txt"}, cannotOpen("%D/locked.txt"));
+        }
+
+        // Binary data under names that promise text: read as plain text.
+        for (const char *name : {"program.txt", "program.rtf", "program", "picture.txt", "picture.rtf", "picture"}) {
+            row(QByteArray("document: binary ") + name, {"document", QString("%D/") + name},
+                R"(loaded mode=plain chars=\d+ blocks=\d+ truncated=0)");
+        }
+        row("lines: binary", {"lines", "%D/program.txt"}, R"(lines count=\d+ longest=\d+)");
+
+        row("document: 0 bytes", {"document", "%D/empty.txt"}, "loaded mode=plain chars=0 blocks=1 truncated=0");
+        row("lines: 0 bytes", {"lines", "%D/empty.txt"}, "lines count=0 longest=0");
+        row("document: only CR", {"document", "%D/only-cr.txt"}, "loaded mode=plain chars=3 blocks=4 truncated=0");
+        row("lines: only CR", {"lines", "%D/only-cr.txt"}, "lines count=3 longest=0");
+        row("document: 0 byte mid-text", {"document", "%D/zero.txt"}, "loaded mode=plain chars=8 blocks=2 truncated=0");
+        row("lines: 0 byte mid-text", {"lines", "%D/zero.txt"}, "lines count=1 longest=2");
+        // Beyond the view's capacity the text is cut there and marked so.
+        row("document: one 20 MB line", {"document", "%D/long-line.txt"},
+            "loaded mode=plain chars=16777215 blocks=1 truncated=1", WholeCapacity);
+        row("lines: one 20 MB line", {"lines", "%D/long-line.txt"}, "lines count=1 longest=20971520",
+            WholeCapacity);
+        row("document: 18.7 MB of lines", {"document", "%D/over.txt"},
+            R"(loaded mode=plain chars=16777215 blocks=\d+ truncated=1)", WholeCapacity);
+
+        // A file that changes while it is read: what was read before stays.
+        row("document: cut to 0 bytes while read", {"shrink", "%D/shrinking.txt"},
+            // 64 KiB were read: 4,681 whole lines and the start of the next.
+            "loaded mode=plain chars=60855 blocks=4682 truncated=0");
+        row("document: RTF cut to 0 bytes while read", {"shrink", "%D/shrinking.rtf"},
+            R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
+        row("document: deleted while read", {"vanish", "%D/vanishing.txt"},
+            "loaded mode=plain chars=260000 blocks=20001 truncated=0");
+
+        // Malformed RTF ends cleanly as RTF.
+        row("document: RTF nested 100,000 deep", {"document", "%D/deep.rtf"},
+            R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
+        row("document: \\bin2000000000", {"document", "%D/bin.rtf"},
+            R"(loaded mode=rich chars=\d+ blocks=1 truncated=0)");
+        row("document: RTF ends inside a group", {"document", "%D/open-group.rtf"},
+            "loaded mode=rich chars=11 blocks=1 truncated=0");
+        row("document: \\' at the end", {"document", "%D/quote-end.rtf"},
+            R"(loaded mode=rich chars=\d blocks=1 truncated=0)");
+        row("document: \\' with one digit at the end", {"document", "%D/quote-half.rtf"},
+            R"(loaded mode=rich chars=\d blocks=1 truncated=0)");
+        row("document: \\u at the end", {"document", "%D/unicode-end.rtf"},
+            R"(loaded mode=rich chars=\d blocks=1 truncated=0)");
+        row("document: \\u with its number at the end", {"document", "%D/unicode-number-end.rtf"},
+            R"(loaded mode=rich chars=\d blocks=1 truncated=0)");
+
+        // Catalogues.
+        row("catalogue: 100,000 names", {"choose", "%D/many", "%D/many.text"},
+            "chose names=100000 loads=1 loaded mode=plain chars=8 blocks=2 truncated=0");
+        row("catalogue: a name of 1 MB", {"choose", "%D/huge-name", "%D/huge-name.text"},
+            "chose names=2 loads=1 loaded mode=plain chars=8 blocks=2 truncated=0");
+        row("catalogue: more names than files", {"choose", "%D/more-names", "%D/more-names.text"},
+            "chose names=3 loads=0 ");
+        row("catalogue: fewer names than files", {"choose", "%D/fewer-names", "%D/fewer-names.text"},
+            R"(failure: List index out of bounds \(2\))");
+        // Read once, not 1,000 times, which would take half a minute.
+        row("catalogue: one file named 1,000 times", {"choose", "%D/same-file", "%D/same-file.text"},
+            "chose names=1000 loads=1 loaded mode=plain chars=260000 blocks=20001 truncated=0");
+        row("catalogue: a section that is a pipe", {"choose", "%D/pipe-section", "%D/pipe-section.text"},
+            cannotOpen("%D/fifo.txt"));
+
+        // font.dat.
+        row("font.dat: a folder", {"font", "%D/font-folder"},
+            "font name-length=14 pixels=-1 measured=yes stored-size=none"
+            " restore: Cannot open file font.dat store: Cannot create file font.dat");
+        row("font.dat: 1 MB name", {"font", "%D/font-huge"},
+            "font name-length=31 pixels=16 measured=yes stored-size=12");
+        row("font.dat: size 0x7FFFFFFF", {"font", "%D/font-max"},
+            R"(font name-length=5 pixels=\d+ measured=yes stored-size=-?\d+)");
+        row("font.dat: size -2147483648", {"font", "%D/font-min"},
+            R"(font name-length=5 pixels=\d+ measured=yes stored-size=-?\d+)");
+        row("font.dat: size 99999", {"font", "%D/font-big"},
+            "font name-length=5 pixels=4096 measured=yes stored-size=3072");
+        row("font.dat: name of 1,000 characters", {"font", "%D/font-long-name"},
+            "font name-length=31 pixels=13 measured=yes stored-size=10");
+    }
+
+    void probe_endsCleanly()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        QFETCH(int, limitMs);
+
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        probe.start(HOSTILE_PROBE, arguments);
+        QVERIFY(probe.waitForStarted());
+        if (!probe.waitForFinished(10 * limitMs * slowdown())) {
+            probe.kill();
+            probe.waitForFinished();
+            QFAIL("the step did not end in time");
+        }
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        const QStringList output = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(output.size(), 2);
+        const QString result = output.at(0);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(expected)).match(result).hasMatch(),
+                 qPrintable(QStringLiteral("result: %1\nexpected: %2").arg(result.left(300), expected.left(300))));
+        // "peak-kb N cpu-ms T"
+        const QStringList usage = output.at(1).split(' ');
+        QCOMPARE(usage.size(), 4);
+        const qint64 peakKb = usage.at(1).toLongLong();
+        const qint64 cpuMs = usage.at(3).toLongLong();
+        QVERIFY2(peakKb > 0 && peakKb < 1024 * 1024, qPrintable(output.at(1)));
+        QVERIFY2(cpuMs <= limitMs * slowdown(), qPrintable(output.at(1)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostileFiles)
+#include "tst_hostilefiles.moc"
