@@ -1,9 +1,10 @@
 // The benchmark: generated dictionaries shown by the program's view and, side
 // by side, by a bare QTextEdit and QPlainTextEdit, each measurement in a child
 // process of its own. Prints one Markdown table (times in ms, memory in MB).
-//   talvir_bench [--repeat N] [--quick] [--only TEXT]
+//   talvir_bench [--repeat N] [--quick] [--only TEXT] [--program]
 // --repeat N takes the median of N runs (default 1); --quick leaves out the
-// 16 MB files; --only runs the cases whose label holds TEXT. Not a test: no
+// 16 MB files; --only runs the cases whose label holds TEXT; --program leaves
+// out the bare widgets. Not a test: no
 // figure fails anything. scripts/bench runs it under Xvfb.
 
 #include "bench/dictionaries.h"
@@ -203,6 +204,7 @@ int main(int argc, char *argv[])
 
     int repeat = 1;
     bool quick = false;
+    bool programOnly = false;
     QString only;
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments.at(i) == "--repeat" && i + 1 < arguments.size())
@@ -211,6 +213,8 @@ int main(int argc, char *argv[])
             quick = true;
         else if (arguments.at(i) == "--only" && i + 1 < arguments.size())
             only = arguments.at(++i);
+        else if (arguments.at(i) == "--program")
+            programOnly = true;
     }
 
     QTemporaryDir dir;
@@ -257,6 +261,8 @@ int main(int argc, char *argv[])
             continue;
         QMap<Shower, Figures> results;
         for (Shower shower : c.showers) {
+            if (programOnly && shower != Shower::Program)
+                continue;
             std::fprintf(stderr, "%s: %s\n", qPrintable(c.label), showerArgument(shower));
             Figures figures = medianOf({"--measure", showerArgument(shower), c.file}, repeat);
             if (c.jumpEarly) {

@@ -27,10 +27,15 @@ inline constexpr qint64 pieceSize = 64 * 1024;
 // A new empty document as every reading builds one: no undo history, no layout.
 std::shared_ptr<QTextDocument> emptyDocument();
 
-// Loads the file at path (Windows-1251 bytes, used as given). Picks the reading
-// mode by extension; when that reading fails, reads the file once more in the
-// other mode. Throws Failure: "Cannot open file %s" when the file cannot be
-// opened, "Failed to Load Stream" when both readings fail.
+// Opens the file at path (Windows-1251 bytes, used as given) for reading.
+// Throws "Cannot open file %s" with the path as given.
+std::unique_ptr<QIODevice> open(const QByteArray &path);
+
+// Loads the file at path (Windows-1251 bytes, used as given) whole, through
+// the same piece loop as a view's reading (see DocumentReading). Picks the
+// reading mode by extension; when that reading fails, reads the file once more
+// in the other mode. Throws Failure: "Cannot open file %s" when the file cannot
+// be opened, "Failed to Load Stream" when both readings fail.
 LoadedDocument load(const QByteArray &path);
 
 // The two readings of load() on an open device: first in mode, then, from the

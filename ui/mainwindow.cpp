@@ -71,6 +71,10 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     m_search = new ViewSearch(m_view);
     connect(m_search, &ViewSearch::textNotFound, this, &NotFoundWarning::show);
     connect(m_findButton, &QToolButton::clicked, this, &MainWindow::showFindDialog);
+    // The view reads big files after load() has returned; what it finds late
+    // reaches the error box from there.
+    connect(m_view, &TextView::loadFailed, this, &ErrorBox::show);
+    connect(m_view, &TextView::loadCut, this, &ErrorBox::show);
 
     // Ctrl+C in the view copies its selection; in the chooser's edit field the
     // field's own copy applies.

@@ -1,14 +1,23 @@
 #include "ui/textview.h"
 
+#include "common/cp1251.h"
+#include "common/failure.h"
+#include "document/documentreading.h"
 #include "ui/selectionmimedata.h"
 #include "ui/vieweditor_p.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QLocale>
 #include <QPlainTextDocumentLayout>
 #include <QStackedLayout>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
+
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -28,15 +37,12 @@ std::shared_ptr<QTextDocument> emptyDocument(ReadingMode mode)
     return document;
 }
 
-// Both kinds of line break that a text document holds become "\n".
-QString withLineFeeds(QString text)
-{
-    for (QChar &c : text) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = u'\n';
-    }
-    return text;
-}
+// Reading stops for the first screen once this much text is in, or after
+// firstScreenMs; the rest is read in slices of sliceMs between two turns of
+// the event loop, so that the window never waits long for it.
+constexpr int firstScreenCharacters = 24 * 1024;
+constexpr qint64 firstScreenMs = 40;
+constexpr qint64 sliceMs = 20;
 
 } // namespace
 
@@ -62,6 +68,25 @@ struct TextView::Private
     int lastAnchor = 0;
     int lastPosition = 0;
     bool quiet = false;
+
+    // The load under way: its reading, the file's name for messages, and the
+    // timer that reads the next slice.
+    std::unique_ptr<DocumentReading> reading;
+    QString readingName;
+    QTimer readingTimer;
+
+    // What the view showed before the load under way, to go back to when its
+    // reading fails late. A load that replaces an unfinished one keeps the
+    // state from before the first: a half-read text is nothing to go back to.
+    struct Shown
+    {
+        std::shared_ptr<QTextDocument> document;
+        bool rich = false;
+        int anchor = 0;
+        int position = 0;
+        int scroll = 0;
+    };
+    std::optional<Shown> before;
 
     QTextCursor cursor() const { return isRich ? rich->textCursor() : plain->textCursor(); }
 
@@ -111,8 +136,7 @@ struct TextView::Private
     {
         const QTextCursor c = cursor();
         return new SelectionMimeData(shown, c.selectionStart(),
-                                     c.selectionEnd() - c.selectionStart(),
-                                     withLineFeeds(c.selectedText()));
+                                     c.selectionEnd() - c.selectionStart());
     }
 
     template <class Editor>
@@ -122,6 +146,116 @@ struct TextView::Private
         QObject::connect(editor, &Editor::selectionChanged, q, [this] { noteSelection(); });
         editor->copyRequested = [this] { q->copySelection(); };
         editor->selectionMimeData = [this] { return selectionMimeData(); };
+    }
+
+    // Puts document in the editor of its kind, the other editor idle. The
+    // document is attached while small (its first screen): the plain layout
+    // lays out every block again when a document is attached, which for a
+    // whole dictionary costs as much time as reading it and doubles its memory.
+    void present(std::shared_ptr<QTextDocument> document, bool richText)
+    {
+        document->setDefaultFont(font);
+        const bool hadFocus = plain->hasFocus() || rich->hasFocus();
+        quiet = true;
+        if (richText) {
+            rich->setDocument(document.get());
+            plain->setDocument(idlePlain.get());
+        } else {
+            attachPlainLayout(document.get());
+            plain->setDocument(document.get());
+            rich->setDocument(idleRich.get());
+        }
+        shown = std::move(document);
+        isRich = richText;
+        QAbstractScrollArea *editor = current();
+        stack->setCurrentWidget(editor);
+        q->setFocusProxy(editor);
+        if (hadFocus)
+            editor->setFocus();
+        quiet = false;
+    }
+
+    // Shows the start of the document with an empty selection, announced.
+    void showStart(std::shared_ptr<QTextDocument> document, bool richText)
+    {
+        present(std::move(document), richText);
+        quiet = true;
+        setCursor(QTextCursor(shown.get()));
+        current()->verticalScrollBar()->setValue(0);
+        quiet = false;
+        lastAnchor = 0;
+        lastPosition = 0;
+        emit q->selectionChanged();
+    }
+
+    // Reads on until the reading has ended, untilCharacters are in (once its
+    // document can be shown) or budgetMs have passed.
+    static void readFor(DocumentReading &reading, qint64 budgetMs, qsizetype untilCharacters)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do
+            reading.readPieces(1);
+        while (reading.state() == DocumentReading::State::Reading
+               && (!reading.showableWhileReading()
+                   || reading.document()->characterCount() < untilCharacters)
+               && clock.elapsed() < budgetMs);
+    }
+
+    void readSlice()
+    {
+        if (!reading)
+            return;
+        readFor(*reading, sliceMs, std::numeric_limits<qsizetype>::max());
+        if (reading->state() != DocumentReading::State::Reading) {
+            endReading();
+            return;
+        }
+        // A read error turned the reading to the other mode: its new document
+        // takes the place of the failed one.
+        if (reading->document() != shown && reading->showableWhileReading())
+            showStart(reading->document(), reading->mode() == ReadingMode::RichText);
+        readingTimer.start();
+    }
+
+    void endReading()
+    {
+        const std::unique_ptr<DocumentReading> done = std::move(reading);
+        const QString name = readingName;
+        readingName.clear();
+        if (done->state() == DocumentReading::State::Failed) {
+            restoreBefore();
+            emit q->loadingChanged(false);
+            emit q->loadFailed(Messages::failedToLoadStream());
+            return;
+        }
+        if (done->document() != shown)
+            showStart(done->document(), done->mode() == ReadingMode::RichText);
+        before.reset();
+        emit q->loadingChanged(false);
+        if (done->truncated())
+            emit q->loadCut(QStringLiteral("Файл %1 длиннее, чем вмещает окно (%2 знаков): "
+                                               "показано только его начало")
+                                .arg(name, QLocale(QLocale::Russian)
+                                               .toString(DocumentLoader::capacity)));
+    }
+
+    void restoreBefore()
+    {
+        if (!before)
+            return;
+        Shown old = std::move(*before);
+        before.reset();
+        present(old.document, old.rich);
+        quiet = true;
+        QTextCursor cursor(shown.get());
+        cursor.setPosition(old.anchor);
+        cursor.setPosition(old.position, QTextCursor::KeepAnchor);
+        setCursor(cursor);
+        current()->verticalScrollBar()->setValue(old.scroll);
+        lastAnchor = old.anchor;
+        lastPosition = old.position;
+        quiet = false;
     }
 };
 
@@ -144,55 +278,63 @@ TextView::TextView(QWidget *parent) : QWidget(parent), d(std::make_unique<Privat
     d->stack->setCurrentWidget(d->plain);
     setFocusProxy(d->plain);
     setFocusPolicy(Qt::StrongFocus);
+    d->readingTimer.setSingleShot(true);
+    d->readingTimer.setInterval(0);
+    connect(&d->readingTimer, &QTimer::timeout, this, [this] { d->readSlice(); });
 }
 
 TextView::~TextView()
 {
     // The editors point at documents that d owns: they go first.
     d->quiet = true;
+    d->readingTimer.stop();
     delete d->plain;
     delete d->rich;
 }
 
 void TextView::load(const QByteArray &path)
 {
-    // Nothing in the view changes until the file has been read.
-    show(DocumentLoader::load(path));
+    const QString name = Cp1251::decode(path);
+    load(DocumentLoader::open(path), readingModeFor(name), name);
 }
 
-void TextView::show(LoadedDocument loaded)
+void TextView::load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name)
 {
-    const bool rich = loaded.mode == ReadingMode::RichText;
-    if (!loaded.document)
-        loaded.document = emptyDocument(loaded.mode);
-    loaded.document->setDefaultFont(d->font);
+    // The first screen is read before anything in the view changes, so that
+    // a file that cannot be read at all leaves the view (and a load still
+    // under way) as they were.
+    auto reading = std::make_unique<DocumentReading>(std::move(device), mode,
+                                                     DocumentLoader::capacity);
+    Private::readFor(*reading, firstScreenMs, firstScreenCharacters);
+    // A rich document cannot be shown before the RTF reader has finished it.
+    while (!reading->showableWhileReading()
+           && reading->state() == DocumentReading::State::Reading)
+        reading->readPieces(16);
+    if (reading->state() == DocumentReading::State::Failed)
+        throw Failure(Messages::failedToLoadStream());
 
-    const bool hadFocus = d->plain->hasFocus() || d->rich->hasFocus();
-    d->quiet = true;
-    if (rich) {
-        d->rich->setDocument(loaded.document.get());
-        d->plain->setDocument(d->idlePlain.get());
-    } else {
-        attachPlainLayout(loaded.document.get());
-        d->plain->setDocument(loaded.document.get());
-        d->rich->setDocument(d->idleRich.get());
+    const bool wasLoading = isLoading();
+    if (!d->before) {
+        const QTextCursor cursor = d->cursor();
+        d->before = Private::Shown{d->shown, d->isRich, cursor.anchor(), cursor.position(),
+                                   d->current()->verticalScrollBar()->value()};
     }
-    d->shown = std::move(loaded.document);
-    d->isRich = rich;
-    QAbstractScrollArea *editor = d->current();
-    d->stack->setCurrentWidget(editor);
-    setFocusProxy(editor);
-    if (hadFocus)
-        editor->setFocus();
-
-    d->setCursor(QTextCursor(d->shown.get()));
-    editor->verticalScrollBar()->setValue(0);
-    d->quiet = false;
-    d->lastAnchor = 0;
-    d->lastPosition = 0;
-    emit selectionChanged();
+    d->readingTimer.stop();
+    d->reading = std::move(reading);
+    d->readingName = name;
+    d->showStart(d->reading->document(), d->reading->mode() == ReadingMode::RichText);
+    if (!wasLoading)
+        emit loadingChanged(true);
+    if (d->reading->state() == DocumentReading::State::Reading)
+        d->readingTimer.start();
+    else
+        d->endReading();
 }
 
+bool TextView::isLoading() const
+{
+    return d->reading != nullptr;
+}
 QFont TextView::viewFont() const
 {
     return d->font;
@@ -245,7 +387,9 @@ qsizetype TextView::selectionLength() const
 
 QString TextView::selectedText() const
 {
-    return withLineFeeds(d->cursor().selectedText());
+    const QTextCursor c = d->cursor();
+    return SelectionMimeData::plainText(*d->shown, c.selectionStart(),
+                                        c.selectionEnd() - c.selectionStart());
 }
 
 void TextView::select(qsizetype start, qsizetype length)

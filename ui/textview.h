@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QIODevice;
+
 class QTextDocument;
 class QStackedLayout;
 class PlainEditor;
@@ -20,6 +22,7 @@ class RichEditor;
 class TextView : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
 
 public:
     explicit TextView(QWidget *parent = nullptr);
@@ -27,12 +30,21 @@ public:
 
     // Replaces the whole content with the file at path (Windows-1251 bytes, used
     // as given); the selection is empty at 0 and the start is in view.
-    // Throws Failure ("Cannot open file %s", "Failed to Load Stream"); on failure
-    // the view keeps its content, selection and scroll position.
+    // The file is read a piece at a time: load() returns once the first screen
+    // is in, and the rest follows from the event loop in slices of a few
+    // milliseconds, while the user can already scroll, select and search what
+    // is there. A new load stops one still under way.
+    // Throws Failure ("Cannot open file %s", "Failed to Load Stream") when the
+    // file cannot be opened or read from its first pieces; the view then keeps
+    // its content, selection and scroll position. A reading that fails later
+    // puts the view back as it was before the load and reports loadFailed().
     void load(const QByteArray &path);
-    // Shows a document that was loaded elsewhere (the view's load calls it).
-    void show(LoadedDocument loaded);
-    using QWidget::show;
+    // The same on an open device (the file load uses it; tests give devices
+    // that fail). name stands for the file in messages.
+    void load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name);
+
+    // A load's file is still being read.
+    bool isLoading() const;
 
     // The default character format: plain text follows it, also after a later
     // change; rich text keeps the formatting its file sets.
@@ -59,8 +71,9 @@ public:
     // The caret's rectangle before the character at position, in screen pixels.
     QRect characterRect(qsizetype position) const;
 
-    // Puts the selection on the clipboard: plain text at once, the rich form
-    // (HTML) built only when another program asks for it. An empty selection
+    // Puts the selection on the clipboard as a snapshot: the plain text and the
+    // rich form (HTML) are built only when another program asks for them, so
+    // this costs the same for a word and for the whole text. An empty selection
     // leaves the clipboard as it was, so a click that only moves the caret
     // does not throw away what was copied.
     void copySelection() const;
@@ -68,6 +81,14 @@ public:
 signals:
     // Every change of the selection or of the caret, whatever caused it.
     void selectionChanged();
+    // A load's reading began or ended.
+    void loadingChanged(bool loading);
+    // The reading of a load failed after load() had returned: the view shows
+    // again what it showed before that load. message is the failure's text.
+    void loadFailed(const QString &message);
+    // A load's file held more than the view's capacity: the view shows its
+    // beginning. message says so in the user's words.
+    void loadCut(const QString &message);
 
 private:
     // Implementation is the viewer's own; see textview.cpp.

@@ -1,8 +1,12 @@
+#include "common/cp1251.h"
 #include "common/failure.h"
+#include "document/documentloader.h"
+#include "support/failingdevice.h"
 #include "support/failureof.h"
 #include "ui/textview.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
@@ -40,6 +44,21 @@ private:
         for (int i = 0; i < 300; ++i)
             bytes += "line " + QByteArray::number(i) + "\r\n";
         return write("many.txt", bytes);
+    }
+
+    // A dictionary of many pieces: its load goes on after load() returns.
+    static QByteArray bigText(int lines = 60000)
+    {
+        QByteArray bytes;
+        for (int i = 0; i < lines; ++i)
+            bytes += "entry " + QByteArray::number(i) + " - \xf1\xeb\xee\xe2\xee\r\n";
+        return bytes;
+    }
+
+    // The text the view shows for the bytes of a plain file with CR LF line ends.
+    static QString textOf(const QByteArray &bytes)
+    {
+        return Cp1251::decode(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     }
 
     static QPlainTextEdit *plainEditor(TextView &view)
@@ -254,8 +273,11 @@ private slots:
         QVERIFY(mime->hasHtml());
         QVERIFY2(mime->html().contains("ивет"), qPrintable(mime->html()));
 
-        // The formatted form comes from a snapshot that outlives the next load.
-        view.load(write("other.txt", "something else"));
+        // Both forms come from a snapshot that outlives a later caret move and
+        // the next load, also one that goes on after load() has returned.
+        view.select(1, 0);
+        view.load(write("other.txt", bigText()));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 30000);
         QCOMPARE(clipboard->text(), "ивет\nwo"); // the load's empty selection copies nothing
         QVERIFY(clipboard->mimeData()->html().contains("wo"));
     }
@@ -388,6 +410,124 @@ private slots:
         sendMouse(viewport, QEvent::MouseButtonRelease, pointAt(editor, to) - QPoint(1, 0),
                   Qt::NoButton);
         QCOMPARE(w.view->selectedText(), text);
+    }
+
+    void load_big_firstScreenAtOnceRestLater()
+    {
+        TextView view;
+        QSignalSpy loading(&view, &TextView::loadingChanged);
+        QSignalSpy cut(&view, &TextView::loadCut);
+        const QByteArray bytes = bigText();
+        view.load(write("big.txt", bytes));
+        QVERIFY(view.isLoading());
+        QVERIFY(!view.document()->isEmpty());
+        QVERIFY(view.document()->characterCount() < textOf(bytes).size());
+        QCOMPARE(view.selectionStart(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 30000);
+        QCOMPARE(view.document()->toPlainText(), textOf(bytes));
+        QCOMPARE(loading.count(), 2);
+        QCOMPARE(loading.at(0).at(0).toBool(), true);
+        QCOMPARE(loading.at(1).at(0).toBool(), false);
+        QCOMPARE(cut.count(), 0);
+    }
+
+    void load_replacesUnfinishedLoad_data()
+    {
+        QTest::addColumn<QByteArray>("next");
+        QTest::newRow("by a small file") << QByteArray("other text");
+        QTest::newRow("by another big file") << bigText(30000).replace("entry", "item");
+    }
+
+    void load_replacesUnfinishedLoad()
+    {
+        QFETCH(QByteArray, next);
+        TextView view;
+        QSignalSpy loading(&view, &TextView::loadingChanged);
+        view.load(write("first.txt", bigText()));
+        QVERIFY(view.isLoading());
+        view.load(write("next.txt", next));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 30000);
+        // Nothing of the first file arrives afterwards.
+        QTest::qWait(100);
+        QCOMPARE(view.document()->toPlainText(), textOf(next));
+        QCOMPARE(loading.count(), 2);
+        QCOMPARE(loading.at(1).at(0).toBool(), false);
+    }
+
+    void keys_duringLoad_workOnWhatIsIn_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<bool>("selectsAll");
+        QTest::newRow("Ctrl+A") << QKeySequence(QKeySequence::SelectAll) << true;
+        QTest::newRow("Ctrl+End") << QKeySequence(QKeySequence::MoveToEndOfDocument) << false;
+    }
+
+    void keys_duringLoad_workOnWhatIsIn()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(bool, selectsAll);
+        Window w;
+        TextView &view = *w.view;
+        QObject::connect(&view, &TextView::selectionChanged, &view, &TextView::copySelection);
+        const QByteArray bytes = bigText();
+        view.load(write("keys-big.txt", bytes));
+        QVERIFY(view.isLoading());
+        QTest::keySequence(shownEditor(view), keys);
+        const qsizetype inNow = view.document()->characterCount() - 1;
+        QCOMPARE(view.selectionStart(), selectsAll ? 0 : inNow);
+        QCOMPARE(view.selectionLength(), selectsAll ? inNow : 0);
+        // As the rest arrives, the selection's end (or the caret) stays at the
+        // end of the text.
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 30000);
+        const qsizetype all = textOf(bytes).size();
+        QCOMPARE(view.selectionStart(), selectsAll ? 0 : all);
+        QCOMPARE(view.selectionLength(), selectsAll ? all : 0);
+        if (selectsAll)
+            QCOMPARE(QGuiApplication::clipboard()->text(), textOf(bytes));
+    }
+
+    void load_readErrorLate_viewAsBeforeAndReported()
+    {
+        Window w;
+        TextView &view = *w.view;
+        view.load(manyLines());
+        view.select(2000, 5);
+        const int scroll = shownEditor(view)->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+        const QTextDocument *before = view.document();
+        QSignalSpy failed(&view, &TextView::loadFailed);
+
+        const QByteArray bytes = bigText();
+        view.load(std::make_unique<FailingDevice>(bytes, bytes.size() / 2),
+                  ReadingMode::PlainText, "late.txt");
+        QVERIFY(view.isLoading());
+        QVERIFY(view.document() != before);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
+        QCOMPARE(failed.at(0).at(0).toString(), "Failed to Load Stream");
+        QVERIFY(!view.isLoading());
+        QCOMPARE(view.document(), before);
+        QCOMPARE(view.selectionStart(), 2000);
+        QCOMPARE(view.selectionLength(), 5);
+        QCOMPARE(shownEditor(view)->verticalScrollBar()->value(), scroll);
+    }
+
+    void load_overCapacity_cutAndReported()
+    {
+        // Lines of 98 letters and CR LF give 99 characters each.
+        QByteArray line(98, 'w');
+        line += "\r\n";
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(line.repeated(DocumentLoader::capacity / 99 + 1000));
+        QVERIFY(buffer->open(QIODevice::ReadOnly));
+        TextView view;
+        QSignalSpy cut(&view, &TextView::loadCut);
+        view.load(std::move(buffer), ReadingMode::PlainText, "словарь.txt");
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 120000);
+        QCOMPARE(view.document()->characterCount() - 1, DocumentLoader::capacity);
+        QCOMPARE(cut.count(), 1);
+        QCOMPARE(cut.at(0).at(0).toString(),
+                 "Файл словарь.txt длиннее, чем вмещает окно (16\u00a0777\u00a0215 знаков): "
+                 "показано только его начало");
     }
 
     void setViewFont_plainTextFollows()

@@ -1,0 +1,168 @@
+#include "document/documentreading.h"
+
+#include "document/documentloader.h"
+#include "document/lineendnormalizer.h"
+#include "document/plaintextbuilder.h"
+#include "document/rtf/rtfreader.h"
+
+#include <QIODevice>
+#include <QTextCursor>
+#include <QTextDocument>
+
+// Where the bytes of one reading go.
+class DocumentReading::Sink
+{
+public:
+    virtual ~Sink() = default;
+    // False when the data cannot be read in this mode.
+    virtual bool add(QByteArrayView bytes) = 0;
+    virtual bool finish() = 0;
+    // The capacity is reached: no more bytes are wanted.
+    virtual bool full() const = 0;
+    virtual bool truncated() const = 0;
+};
+
+class DocumentReading::PlainSink final : public Sink
+{
+public:
+    PlainSink(QTextDocument *document, qsizetype capacity) : m_builder(document, capacity) {}
+
+    bool add(QByteArrayView bytes) override
+    {
+        m_text.clear();
+        m_normalizer.feed(bytes, m_text);
+        m_builder.add(m_text);
+        return true;
+    }
+    bool finish() override
+    {
+        m_text.clear();
+        m_normalizer.finish(m_text);
+        m_builder.add(m_text);
+        m_builder.finish();
+        return true;
+    }
+    bool full() const override { return m_builder.truncated(); }
+    bool truncated() const override { return m_builder.truncated(); }
+
+private:
+    PlainTextBuilder m_builder;
+    LineEndNormalizer m_normalizer;
+    QString m_text;
+};
+
+class DocumentReading::RichSink final : public Sink
+{
+public:
+    RichSink(QTextDocument *document, qsizetype capacity)
+        : m_document(document), m_reader(document), m_capacity(capacity)
+    {
+    }
+
+    bool add(QByteArrayView bytes) override { return m_reader.addData(bytes); }
+    bool finish() override
+    {
+        if (!m_reader.finish())
+            return false;
+        m_truncated = length() > m_capacity;
+        if (m_truncated) {
+            QTextCursor cursor(m_document);
+            cursor.setPosition(int(m_capacity));
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        return true;
+    }
+    bool full() const override { return length() > m_capacity; }
+    bool truncated() const override { return m_truncated; }
+
+private:
+    // characterCount() counts the document's closing paragraph mark too.
+    qsizetype length() const { return m_document->characterCount() - 1; }
+
+    QTextDocument *m_document;
+    RtfReader m_reader;
+    qsizetype m_capacity;
+    bool m_truncated = false;
+};
+
+DocumentReading::DocumentReading(std::unique_ptr<QIODevice> device, ReadingMode mode,
+                                 qsizetype capacity)
+    : DocumentReading(*device, mode, capacity)
+{
+    m_owned = std::move(device);
+}
+
+DocumentReading::DocumentReading(QIODevice &device, ReadingMode mode, qsizetype capacity)
+    : m_device(&device), m_start(device.pos()), m_capacity(capacity),
+      m_piece(DocumentLoader::pieceSize, Qt::Uninitialized)
+{
+    begin(mode);
+}
+
+DocumentReading::~DocumentReading() = default;
+
+bool DocumentReading::showableWhileReading() const
+{
+    // The RTF reader keeps one edit block open until it finishes, so a view
+    // would see none of its text before the end.
+    return m_mode == ReadingMode::PlainText;
+}
+
+void DocumentReading::begin(ReadingMode mode)
+{
+    m_mode = mode;
+    m_sink.reset();
+    m_document = DocumentLoader::emptyDocument();
+    if (mode == ReadingMode::PlainText)
+        m_sink = std::make_unique<PlainSink>(m_document.get(), m_capacity);
+    else
+        m_sink = std::make_unique<RichSink>(m_document.get(), m_capacity);
+}
+
+DocumentReading::State DocumentReading::readPieces(int count)
+{
+    if (m_state != State::Reading)
+        return m_state;
+    const std::shared_ptr<QTextDocument> document = m_document;
+    QTextCursor batch(document.get());
+    batch.beginEditBlock();
+    for (int i = 0; i < count && m_state == State::Reading; ++i)
+        readPiece();
+    batch.endEditBlock();
+    return m_state;
+}
+
+DocumentReading::State DocumentReading::readPiece()
+{
+    const qint64 n = m_sink->full() ? 0 : m_device->read(m_piece.data(), m_piece.size());
+    if (n < 0)
+        return fail();
+    if (n > 0)
+        return m_sink->add(QByteArrayView(m_piece.constData(), n)) ? m_state : fail();
+    if (!m_sink->finish())
+        return fail();
+    m_truncated = m_sink->truncated();
+    end(State::Finished);
+    return m_state;
+}
+
+DocumentReading::State DocumentReading::fail()
+{
+    if (!m_secondReading && m_device->seek(m_start)) {
+        m_secondReading = true;
+        begin(otherMode(m_mode));
+        return m_state;
+    }
+    end(State::Failed);
+    return m_state;
+}
+
+void DocumentReading::end(State state)
+{
+    m_state = state;
+    m_sink.reset();
+    m_piece = QByteArray();
+    if (m_owned)
+        m_owned->close();
+}

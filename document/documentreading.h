@@ -1,0 +1,68 @@
+#pragma once
+
+#include "document/readingmode.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+class QIODevice;
+class QTextDocument;
+
+// One file turned into a document a piece at a time, so that a view can show
+// the first screen while the rest is still being read. The same loop serves
+// both readings: the bytes go to the plain-text builder (line ends folded,
+// links marked) or to the RTF reader.
+//
+// When the reading in the first mode fails (not RTF, or a read error), the
+// device goes back to where it started and a second reading in the other mode
+// begins, into a new document. When that fails too, the reading has failed.
+// Text beyond the capacity is dropped, and truncated() says so.
+class DocumentReading
+{
+public:
+    enum class State { Reading, Finished, Failed };
+
+    // Reads device from its current position; owns it and closes it when done.
+    DocumentReading(std::unique_ptr<QIODevice> device, ReadingMode mode, qsizetype capacity);
+    // The same on a device that the caller keeps.
+    DocumentReading(QIODevice &device, ReadingMode mode, qsizetype capacity);
+    ~DocumentReading();
+    DocumentReading(const DocumentReading &) = delete;
+    DocumentReading &operator=(const DocumentReading &) = delete;
+
+    // Reads up to count more pieces. The document's changes of one call reach
+    // a view attached to it as one change.
+    State readPieces(int count);
+    State state() const { return m_state; }
+
+    // The document of the current reading: built without a layout, a new one
+    // when the second reading begins. Never null.
+    const std::shared_ptr<QTextDocument> &document() const { return m_document; }
+    ReadingMode mode() const { return m_mode; }
+    bool truncated() const { return m_truncated; }
+    // Whether a view may show the document before the reading has finished.
+    bool showableWhileReading() const;
+
+private:
+    class Sink;
+    class PlainSink;
+    class RichSink;
+
+    void begin(ReadingMode mode);
+    State readPiece();
+    State fail();
+    void end(State state);
+
+    std::unique_ptr<QIODevice> m_owned;
+    QIODevice *m_device;
+    qint64 m_start;
+    qsizetype m_capacity;
+    ReadingMode m_mode;
+    bool m_secondReading = false;
+    std::shared_ptr<QTextDocument> m_document;
+    std::unique_ptr<Sink> m_sink;
+    QByteArray m_piece;
+    State m_state = State::Reading;
+    bool m_truncated = false;
+};
