@@ -45,7 +45,9 @@ xdotool mousemove $((X + 200)) $((Y + 120)) click 1
 press "$win" Control_L a
 sleep 0.5
 expected=$(iconv -f WINDOWS-1251 -t UTF-8 "$prefix/share/talvir/zelmos.txt" | tr -d '\r' | head -n 1)
-clipboard | head -n 1 | grep -qF "$expected"
+# sed reads the whole text: head would close the pipe early, and xclip, which
+# writes in 4 KiB pieces, would die of SIGPIPE and fail the pipeline.
+[[ "$(clipboard | sed -n 1p)" == *"$expected"* ]]
 check "view shows the start-up page" $? "clipboard starts: '$(clipboard | head -c 80)'"
 press "$win" Alt_L F4
 wait_exit "$app_pid"; check "program ends" $? "still running"
