@@ -43,6 +43,10 @@ SectionChooser::SectionChooser(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(17);
     setFixedWidth(226);
+    // The width is fixed, so the size hint need not measure every entry: with a
+    // catalogue of 100,000 names that measuring kept the window from opening
+    // for 10 s.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setToolTip(QStringLiteral("Выберите нужный вам раздел"));
     setCursor(Qt::PointingHandCursor);
     QPalette tooltipColours = palette();
