@@ -15,7 +15,9 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
+} // namespace
+
+int RtfTokenizer::hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -25,8 +27,6 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 void RtfTokenizer::endWord(bool hasParameter)
 {
@@ -133,7 +133,7 @@ void RtfTokenizer::feed(QByteArrayView data)
             break;
         }
         case State::Hex1: {
-            const int v = hexValue(*p);
+            const int v = hexDigit(*p);
             if (v < 0) {
                 m_state = State::Text; // an invalid escape is dropped
             } else {
@@ -144,7 +144,7 @@ void RtfTokenizer::feed(QByteArrayView data)
             break;
         }
         case State::Hex2: {
-            const int v = hexValue(*p);
+            const int v = hexDigit(*p);
             m_state = State::Text;
             if (v >= 0) {
                 ++p;

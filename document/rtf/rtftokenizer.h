@@ -34,6 +34,9 @@ public:
 
     static constexpr int maxWordLength = 32;
 
+    // The value of a hex digit ('0'-'9', 'a'-'f', 'A'-'F'), or -1 for any other character.
+    static int hexDigit(char c);
+
     explicit RtfTokenizer(Handler &handler) : m_handler(handler) {}
 
     void feed(QByteArrayView data);

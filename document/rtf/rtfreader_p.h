@@ -1,0 +1,111 @@
+#pragma once
+
+#include "document/rtf/rtfcodepage.h"
+#include "document/rtf/rtfcolortable_p.h"
+#include "document/rtf/rtfcontrolwords_p.h"
+#include "document/rtf/rtffonttable_p.h"
+#include "document/rtf/rtfpicture_p.h"
+#include "document/rtf/rtfreader.h"
+#include "document/rtf/rtfstate_p.h"
+#include "document/rtf/rtftablebuilder_p.h"
+#include "document/rtf/rtftokenizer.h"
+
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include <vector>
+
+class QTextDocument;
+
+// The reader: a stack of group states fed by the tokenizer. Its work is split
+// over rtfreader.cpp (the tokens and the group stack), rtfdispatch.cpp (what
+// each control word does) and rtfparagraphs.cpp (text, paragraphs and where
+// content goes).
+class RtfReader::Private final : public RtfTokenizer::Handler
+{
+public:
+    static constexpr int maxGroupDepth = 500;
+    static constexpr int maxFields = 64;
+    static constexpr int maxFieldInstruction = 4096;
+
+    explicit Private(QTextDocument *document);
+    ~Private() override;
+
+    void groupStart() override;
+    void groupEnd() override;
+    void controlWord(QByteArrayView name, bool hasParameter, int parameter) override;
+    void controlSymbol(char symbol) override;
+    void text(QByteArrayView bytes) override;
+    void hexByte(uint8_t byte) override;
+    void binary(QByteArrayView bytes) override;
+
+    void finishDocument();
+
+    QTextDocument *document;
+    QTextCursor cursor;
+    RtfTokenizer tokenizer;
+    QByteArray head;
+    bool rejected = false;
+    bool finished = false;
+
+private:
+    Rtf::State &top() { return stack.back(); }
+    bool ignoring() const { return done || stack.empty(); }
+
+    // rtfdispatch.cpp
+    void documentWord(Rtf::Word word, bool hasParameter, int parameter);
+    void startFieldResult();
+
+    // rtfparagraphs.cpp
+    void decodeBytes(QByteArrayView bytes);
+    void appendChars(QStringView chars);
+    void appendChar(char16_t c) { appendChars(QStringView(&c, 1)); }
+    void flushDoubleBytes();
+    void flushText();
+    void ensureFormat();
+    void setParagraphFormat();
+    int paragraphLevel() const;
+    void endParagraph();
+    void insertPendingBlock();
+    void prepareContent(int level);
+    void endCell(int level);
+    void endRow(int level);
+    void finishPicture();
+    void endDocument();
+
+    std::vector<Rtf::State> stack;
+    int overflowDepth = 0; // groups beyond maxGroupDepth, counted but not kept
+    bool done = false;     // the closing brace of the document was read
+    bool editing = true;   // the cursor's edit block is open
+    bool starPending = false;
+    int ucSkip = 0;
+
+    Rtf::FontTable fonts;
+    Rtf::ColorTable colors;
+
+    QString pending;
+    QTextCharFormat pendingFormat;
+    bool formatDirty = true;
+    // The code page of the text, worked out again when the font may have changed.
+    bool codepageDirty = true;
+    int codepage = 1252;
+    bool wingdings = false;
+    const RtfCodepage::Table *codepageTable = nullptr;
+    bool blockPending = false;
+    QTextCharFormat pendingBlockFormat;
+    QByteArray doubleBytes;
+    int doubleBytesCodepage = 0;
+
+    std::vector<QString> fields; // instruction text of each open field
+    Rtf::Picture picture;
+    int pictureCount = 0;
+    int footnoteCount = 0;
+
+    Rtf::TableBuilder tables{cursor, colors};
+
+    // The paragraph ended last, for the spacing between paragraphs of one style.
+    QTextBlock previousBlock;
+    int previousStyle = 0;
+    bool previousContextualSpace = false;
+};

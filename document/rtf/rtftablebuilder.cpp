@@ -1,0 +1,400 @@
+#include "document/rtf/rtftablebuilder_p.h"
+
+#include "document/rtf/rtfcolortable_p.h"
+#include "document/rtf/rtfformats_p.h"
+
+#include <QTextTable>
+
+#include <algorithm>
+
+namespace Rtf {
+
+bool TableBuilder::leavingCell() const
+{
+    return !m_tables.empty() && (m_tables.back().cellDone || m_tables.back().rowDone);
+}
+
+void TableBuilder::moveOn()
+{
+    if (m_tables.empty())
+        return;
+    TableLevel &t = m_tables.back();
+    if (t.rowDone && t.row + 1 < maxTableRows) {
+        if (++t.row >= t.rows) {
+            const int more = std::max(4, t.rows / 32);
+            t.table->appendRows(more);
+            t.rows += more;
+        }
+        // The outermost row's definition comes before its cells; a nested
+        // row's follows them, so the row before it tells.
+        layOutRow(t, m_tables.size() == 1 ? &m_rowDef : &t.lastRowDef);
+        m_cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
+    } else if (t.cellDone) {
+        nextCell(t);
+    }
+    t.rowDone = t.cellDone = false;
+}
+
+void TableBuilder::endCell()
+{
+    if (!m_tables.empty())
+        m_tables.back().cellDone = true;
+}
+
+void TableBuilder::open()
+{
+    QTextTableFormat format;
+    format.setCellPadding(3);
+    format.setCellSpacing(0);
+    format.setBorderCollapse(true);
+    // Borders are the cells' own, drawn where the row definition asks for them.
+    format.setBorder(0);
+    TableLevel level;
+    level.table = m_cursor.insertTable(1, 1, format);
+    m_tables.push_back(level);
+    layOutRow(m_tables.back(), m_tables.size() == 1 ? &m_rowDef : nullptr);
+    m_cursor = level.table->cellAt(0, 0).firstCursorPosition();
+}
+
+// Puts the cells of the row about to be filled on the table's grid, adding the
+// columns its boundaries bring, and merges the columns each cell covers. The
+// row is still empty, so no text moves. Without a usable definition the cells
+// take one column each, in order.
+void TableBuilder::layOutRow(TableLevel &t, const RowDef *def)
+{
+    t.cell = 0;
+    t.column = 0;
+    t.columnEnd = 1;
+    t.cellColumns = {0};
+    t.cellSpans = {1};
+    if (!def)
+        return;
+    const bool fresh = t.row == 0 && t.edges.isEmpty() && t.columns == 1;
+    if (!fresh && t.edges.isEmpty())
+        return; // a table without a grid keeps one column per cell
+    QList<int> columns, spans;
+    if (!placeCells(t, *def, fresh, t.row, columns, spans))
+        return;
+    t.cellColumns = columns;
+    t.cellSpans = spans;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (spans.at(i) > 1)
+            t.table->mergeCells(t.row, columns.at(i), 1, spans.at(i));
+    t.columnEnd = spans.at(0);
+}
+
+// Works out the first column and the span of each cell of a row definition
+// (-1 and 0 for a cell merged into the one before), adding the boundaries it
+// brings to the grid; rows from laidOut on are not laid out yet. False when the
+// definition cannot be placed (no cells, boundaries out of order).
+bool TableBuilder::placeCells(TableLevel &t, const RowDef &def, bool fresh, int laidOut,
+                                    QList<int> &columns, QList<int> &spans)
+{
+    const int left = fresh ? def.left : t.left;
+    // The right edge of each cell; a cell merged into the one before widens it.
+    QList<int> rightEdges;
+    int previous = left;
+    for (const CellDef &cell : def.cells) {
+        if (cell.cellx <= previous)
+            return false;
+        if ((cell.merge & mergedLeft) && !rightEdges.isEmpty())
+            rightEdges.back() = cell.cellx;
+        else
+            rightEdges.append(cell.cellx);
+        previous = cell.cellx;
+    }
+    if (rightEdges.isEmpty())
+        return false;
+    if (fresh)
+        t.left = left;
+    for (const int edge : std::as_const(rightEdges))
+        addEdge(t, edge, laidOut);
+
+    int start = 0;
+    int group = 0;
+    for (const CellDef &cell : def.cells) {
+        if ((cell.merge & mergedLeft) && !columns.isEmpty()) {
+            columns.append(-1);
+            spans.append(0);
+            continue;
+        }
+        const int edge = rightEdges.at(group++);
+        const auto it = std::lower_bound(t.edges.cbegin(), t.edges.cend(), edge);
+        const int end = std::min(int(it - t.edges.cbegin()), int(t.edges.size()) - 1) + 1;
+        if (end <= start) {
+            // Its boundary fell on the column before (the grid is full): it
+            // shares the cell before it. (The first cell always has a column.)
+            columns.append(-1);
+            spans.append(0);
+            continue;
+        }
+        columns.append(start);
+        spans.append(end - start);
+        start = end;
+    }
+    return true;
+}
+
+// A nested row's definition follows its cells, which were laid out as the row
+// before: where the definition only widens cells (the columns they start in
+// agree), the row takes its own boundaries and spans.
+void TableBuilder::fitRow(TableLevel &t, const RowDef &def)
+{
+    const qsizetype filled = std::min(qsizetype(t.cell) + 1, t.cellColumns.size());
+    if (t.edges.isEmpty() || def.cells.size() < filled)
+        return;
+    QList<int> columns, spans;
+    if (!placeCells(t, def, false, t.row + 1, columns, spans))
+        return;
+    for (qsizetype i = 0; i < filled; ++i)
+        if (columns.at(i) != t.cellColumns.at(i))
+            return;
+    for (qsizetype i = 0; i < filled; ++i) {
+        if (spans.at(i) > t.cellSpans.at(i)) {
+            t.table->mergeCells(t.row, columns.at(i), 1, spans.at(i));
+            t.cellSpans[i] = spans.at(i);
+        }
+    }
+}
+
+// Adds a column boundary to the grid, unless it is there already or cannot be
+// added (the grid is full, or the table too long to split a column): the row's
+// cells then end at the next boundary there is.
+void TableBuilder::addEdge(TableLevel &t, int edge, int laidOut)
+{
+    const auto it = std::lower_bound(t.edges.begin(), t.edges.end(), edge);
+    const int at = int(it - t.edges.begin());
+    if (it != t.edges.end() && *it == edge)
+        return;
+    if (t.edges.isEmpty()) {
+        t.edges.append(edge); // the new table's one column
+        return;
+    }
+    if (t.columns >= maxTableColumns || (at < t.edges.size() && t.row > maxRegridRows))
+        return;
+    if (at == t.edges.size())
+        t.table->appendColumns(1);
+    else
+        splitColumn(t, at, laidOut);
+    ++t.columns;
+    t.edges.insert(at, edge);
+}
+
+// Divides a column in two: a new column follows it, and every cell of the rows
+// laid out that ended with the divided column widens over the new one.
+void TableBuilder::splitColumn(TableLevel &t, int column, int laidOut)
+{
+    t.table->insertColumns(column + 1, 1);
+    for (int r = 0; r < laidOut; ++r) {
+        const QTextTableCell cell = t.table->cellAt(r, column);
+        if (cell.row() == r && cell.column() + cell.columnSpan() - 1 == column)
+            t.table->mergeCells(r, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
+    }
+    const auto shift = [column](int &first, int &span) {
+        if (first > column)
+            ++first;
+        else if (first >= 0 && first + span > column)
+            ++span;
+    };
+    for (MergeRun &run : t.runs)
+        shift(run.column, run.span);
+    if (laidOut > t.row) {
+        for (qsizetype i = 0; i < t.cellColumns.size(); ++i)
+            shift(t.cellColumns[i], t.cellSpans[i]);
+        if (t.column > column)
+            ++t.column;
+        if (t.columnEnd > column)
+            ++t.columnEnd;
+    }
+}
+
+// Moves to the next cell of the row: the one its definition places, or for a
+// cell beyond the definition the next column (a new one while there is room,
+// which leaves the table without its grid).
+void TableBuilder::nextCell(TableLevel &t)
+{
+    ++t.cell;
+    int column = -1;
+    if (t.cell < t.cellColumns.size()) {
+        column = t.cellColumns.at(t.cell);
+    } else {
+        if (t.columnEnd >= t.columns && t.columns < maxTableColumns) {
+            t.table->appendColumns(1);
+            ++t.columns;
+            t.edges.clear();
+        }
+        if (t.columnEnd < t.columns)
+            column = t.columnEnd;
+        if (t.cellColumns.size() < maxTableColumns) {
+            t.cellColumns.append(column);
+            t.cellSpans.append(column < 0 ? 0 : 1);
+        }
+    }
+    if (column < 0)
+        return; // its content joins the cell before
+    t.column = column;
+    t.columnEnd = column + std::max(t.cell < t.cellSpans.size() ? t.cellSpans.at(t.cell) : 1, 1);
+    m_cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
+}
+
+// Merges the runs of cells continuing down that ended before row endedBefore.
+void TableBuilder::mergeRuns(TableLevel &t, int endedBefore)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < t.runs.size(); ++i) {
+        const MergeRun run = t.runs.at(i);
+        if (run.lastRow >= endedBefore)
+            t.runs[kept++] = run;
+        else
+            t.table->mergeCells(run.firstRow, run.column, run.lastRow - run.firstRow + 1, run.span);
+    }
+    t.runs.resize(kept);
+}
+
+void TableBuilder::close()
+{
+    TableLevel level = m_tables.back();
+    m_tables.pop_back();
+    QTextTable *table = level.table;
+    if (level.rows > level.row + 1)
+        table->removeRows(level.row + 1, level.rows - level.row - 1);
+    if (level.lastRow == level.row)
+        formatRow(level, level.lastRowDef, true);
+    mergeRuns(level, maxTableRows);
+    QTextTableFormat format = table->format();
+    if (!level.edges.isEmpty() && level.edges.size() == level.columns) {
+        QList<QTextLength> widths;
+        int previous = level.left;
+        for (const int x : std::as_const(level.edges)) {
+            const qreal width = std::min(qreal(x - previous) / twipsPerPixel, maxColumnWidth);
+            widths.append(QTextLength(QTextLength::FixedLength, width));
+            previous = x;
+        }
+        format.setColumnWidthConstraints(widths);
+    }
+    if (level.left > 0)
+        format.setLeftMargin(std::min(qreal(level.left) / twipsPerPixel, maxColumnWidth));
+    table->setFormat(format);
+    m_cursor.setPosition(table->lastPosition() + 1);
+}
+
+void TableBuilder::endRow()
+{
+    if (m_tables.empty())
+        return;
+    TableLevel &t = m_tables.back();
+    // A nested row's definition follows its cells; the outermost row's is
+    // still in force.
+    t.lastRowDef = m_tables.size() == 1 ? m_rowDef : m_nestedRowDef;
+    t.lastRow = t.row;
+    const RowDef &def = t.lastRowDef;
+    // A first row laid out without a definition, one column per cell, takes
+    // its boundaries from the definition that follows it.
+    if (t.row == 0 && t.edges.isEmpty() && t.columns == t.cellColumns.size() && t.columns == def.cells.size()) {
+        QList<int> edges;
+        int previous = def.left;
+        for (const CellDef &cell : def.cells) {
+            if (cell.cellx <= previous || (cell.merge & mergedLeft)) {
+                edges.clear();
+                break;
+            }
+            edges.append(cell.cellx);
+            previous = cell.cellx;
+        }
+        t.edges = edges;
+        t.left = def.left;
+    } else if (m_tables.size() > 1) {
+        fitRow(t, def);
+    }
+    // Cells continuing the cell above extend its run or start one.
+    for (qsizetype i = 0; t.row > 0 && i < def.cells.size() && i < t.cellColumns.size(); ++i) {
+        const int column = t.cellColumns.at(i);
+        if (!(def.cells.at(i).merge & mergedDown) || column < 0)
+            continue;
+        const int span = t.cellSpans.at(i);
+        const auto run = std::find_if(t.runs.begin(), t.runs.end(), [&](const MergeRun &r) {
+            return r.column == column && r.span == span && r.lastRow == t.row - 1;
+        });
+        if (run != t.runs.end())
+            run->lastRow = t.row;
+        else if (t.runs.size() < maxTableColumns)
+            t.runs.append({column, span, t.row - 1, t.row});
+    }
+    mergeRuns(t, t.row);
+    formatRow(t, def, false);
+    t.rowDone = true;
+    t.cellDone = false;
+}
+
+// Gives the cells of the row just ended their fills and border sides. A cell's
+// own side wins over the row's; the row's outer sides apply at the table's
+// edges and its inside ones between cells. The bottom edge of the table is
+// known when it closes (lastRow).
+void TableBuilder::formatRow(TableLevel &level, const RowDef &def, bool lastRow)
+{
+    QTextTable *table = level.table;
+    const int row = level.lastRow;
+    const int cells = int(std::min(def.cells.size(), level.cellColumns.size()));
+    if (row < 0 || row > level.row)
+        return;
+    for (int c = 0; c < cells; ++c) {
+        const CellDef &cell = def.cells.at(c);
+        const auto side = [&](CellSide own, RowSide fallback) -> const BorderSide & {
+            return cell.sides[own].state != BorderSide::Unset ? cell.sides[own] : def.sides[fallback];
+        };
+        std::array<const BorderSide *, 4> sides = {
+            &side(CellTop, row == 0 ? RowTop : RowInsideH),
+            &side(CellLeft, c == 0 ? RowLeft : RowInsideV),
+            &side(CellBottom, lastRow ? RowBottom : RowInsideH),
+            &side(CellRight, c == cells - 1 ? RowRight : RowInsideV),
+        };
+        const QColor background = lastRow ? QColor() : shadingColor(cell.shading, m_colors);
+        if (lastRow)
+            sides = {nullptr, nullptr, sides[CellBottom], nullptr};
+        const bool anySide = std::any_of(sides.begin(), sides.end(), [](const BorderSide *b) {
+            return b && b->state != BorderSide::Unset;
+        });
+        if (!anySide && !background.isValid())
+            continue;
+        if (level.cellColumns.at(c) < 0)
+            continue;
+        QTextTableCell tableCell = table->cellAt(row, level.cellColumns.at(c));
+        QTextTableCellFormat format = tableCell.format().toTableCellFormat();
+        if (background.isValid())
+            format.setBackground(background);
+        for (int i = 0; i < 4; ++i) {
+            const BorderSide *b = sides[i];
+            if (!b || b->state == BorderSide::Unset)
+                continue;
+            const bool drawn = b->state == BorderSide::Drawn;
+            const qreal width = drawn ? std::clamp((b->width + twipsPerPixel / 2) / twipsPerPixel, 1, 8) : 0;
+            const QTextFrameFormat::BorderStyle style = drawn ? b->style : QTextFrameFormat::BorderStyle_None;
+            const QBrush brush(m_colors.at(b->color).isValid() ? m_colors.at(b->color) : QColor(Qt::black));
+            switch (CellSide(i)) {
+            case CellTop:
+                format.setTopBorder(width);
+                format.setTopBorderStyle(style);
+                format.setTopBorderBrush(brush);
+                break;
+            case CellLeft:
+                format.setLeftBorder(width);
+                format.setLeftBorderStyle(style);
+                format.setLeftBorderBrush(brush);
+                break;
+            case CellBottom:
+                format.setBottomBorder(width);
+                format.setBottomBorderStyle(style);
+                format.setBottomBorderBrush(brush);
+                break;
+            case CellRight:
+                format.setRightBorder(width);
+                format.setRightBorderStyle(style);
+                format.setRightBorderBrush(brush);
+                break;
+            }
+        }
+        tableCell.setFormat(format);
+    }
+}
+
+} // namespace Rtf

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "document/rtf/rtfrowdefinition_p.h"
+
+#include <QList>
+#include <QTextCursor>
+
+#include <vector>
+
+class QTextTable;
+
+namespace Rtf {
+
+class ColorTable;
+
+// Cells of one grid column (and span) that continue the cell above (\clvmrg),
+// from the cell they continue down to the last of them.
+struct MergeRun
+{
+    int column = 0;
+    int span = 1;
+    int firstRow = 0;
+    int lastRow = 0;
+};
+
+// A table being read. Its columns are the union of the boundaries (\cellx) of
+// its rows: a cell covers the columns between its row's boundaries, so rows
+// that divide the width differently share one grid. The table grows by a few
+// rows at a time (Qt recounts a table's grid after every change of its shape,
+// so a row at a time would cost the whole table per row); the spare rows go
+// when it closes.
+struct TableLevel
+{
+    QTextTable *table = nullptr;
+    int row = 0;     // the row being filled
+    int rows = 1;    // the table's rows, the spare ones included
+    int columns = 1; // the table's columns
+    int cell = 0;    // the cell of the row being filled, in the order of the file
+    int column = 0;  // its first column
+    int columnEnd = 1;
+    bool cellDone = false; // the next content goes to the next cell
+    bool rowDone = false;  // the next content starts a new row
+    int left = 0;          // twips, the table's left edge
+    QList<int> edges;      // twips, the right edge of each column; empty: no grid
+    // The first column and the span of each cell of the row being filled; -1
+    // for a cell merged into the one before it (\clmrg).
+    QList<int> cellColumns;
+    QList<int> cellSpans;
+    QList<MergeRun> runs; // cells continuing down, merged when their run ends
+    // The last row ended and its definition: the table's bottom edge is drawn
+    // when the table closes.
+    int lastRow = -1;
+    RowDef lastRowDef;
+};
+
+// Builds the tables of a document through the reader's cursor. RTF lists the
+// cells of a row one after another (\cell ends a cell, \row a row; \intbl
+// marks the paragraphs inside, \itapN their nesting level), and the tables
+// grow as those cells arrive. A cell or row ended is only left when the next
+// content arrives (moveOn), so that the last \cell of a row adds no column.
+// Bounded: at most maxTableDepth levels, maxTableColumns columns, maxTableRows rows.
+class TableBuilder
+{
+public:
+    static constexpr int maxTableRows = 1'000'000;
+    // A row that brings a new column boundary past this many rows lays its cells
+    // on the columns the table has: splitting a column re-merges every row above.
+    static constexpr int maxRegridRows = 512;
+    static constexpr qreal maxColumnWidth = 4000; // pixels
+
+    TableBuilder(QTextCursor &cursor, const ColorTable &colors) : m_cursor(cursor), m_colors(colors) {}
+
+    // The row definition the row-definition words describe: the outermost
+    // table's, which comes before its cells, or the last nested row's
+    // (\nesttableprops), which follows them.
+    RowDef &definition(bool nested) { return nested ? m_nestedRowDef : m_rowDef; }
+
+    // The tables open, the innermost last.
+    int depth() const { return int(m_tables.size()); }
+    // True when the innermost table's next content goes to a new cell or row.
+    bool leavingCell() const;
+
+    // Opens a table one level deeper at the cursor, which moves to its first cell.
+    void open();
+    // Closes the innermost table: its spare rows go, its cells merge and its
+    // columns get their widths; the cursor moves after it.
+    void close();
+    // Moves the cursor to where the innermost table's next content goes: the
+    // next cell or the next row, when one ended.
+    void moveOn();
+    // The innermost table's cell ended.
+    void endCell();
+    // The innermost table's row ended (the deeper tables are closed).
+    void endRow();
+
+private:
+    void layOutRow(TableLevel &level, const RowDef *def);
+    bool placeCells(TableLevel &level, const RowDef &def, bool fresh, int laidOut, QList<int> &columns,
+                    QList<int> &spans);
+    void fitRow(TableLevel &level, const RowDef &def);
+    void addEdge(TableLevel &level, int edge, int laidOut);
+    void splitColumn(TableLevel &level, int column, int laidOut);
+    void nextCell(TableLevel &level);
+    void mergeRuns(TableLevel &level, int endedBefore);
+    void formatRow(TableLevel &level, const RowDef &def, bool lastRow);
+
+    QTextCursor &m_cursor;
+    const ColorTable &m_colors;
+    std::vector<TableLevel> m_tables;
+    RowDef m_rowDef;       // the outermost table's row in force
+    RowDef m_nestedRowDef; // the last nested row's, which follows its cells
+};
+
+} // namespace Rtf

@@ -1,0 +1,289 @@
+#include "support/rtfdocument.h"
+
+#include <QtTest>
+
+namespace {
+
+// A table of rows rows whose rows alternate between two divisions of the width.
+QByteArray longTable(int rows)
+{
+    QByteArray rtf("{\\rtf1\\ansi\n");
+    for (int i = 0; i < rows; ++i) {
+        rtf += i % 2 ? "\\trowd\\cellx2000\\cellx5000\\cellx9000\n" : "\\trowd\\cellx3000\\cellx6000\\cellx9000\n";
+        rtf += "\\pard\\intbl w" + QByteArray::number(i) + "\\cell t\\cell e\\cell\\row\n";
+    }
+    return rtf + "\\pard after\\par}";
+}
+
+} // namespace
+
+class TestRtfTableBuilder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void table_rowsAndCells_realTable();
+    void table_mergedCells_span();
+    void table_nested_insideCell();
+    void tableGrid_cells_placedOnSharedColumns_data();
+    void tableGrid_cells_placedOnSharedColumns();
+    void tableGrid_boundaries_columnWidthsAndLeftMargin_data();
+    void tableGrid_boundaries_columnWidthsAndLeftMargin();
+    void tableGrid_longTable_everyRowInPlace();
+    void tableGrid_tooManyBoundaries_capped_data();
+    void tableGrid_tooManyBoundaries_capped();
+    void tableShading_cellPatterns_cellBackground_data();
+    void tableShading_cellPatterns_cellBackground();
+    void tableBorders_onlyWhereAsked_data();
+    void tableBorders_onlyWhereAsked();
+};
+
+void TestRtfTableBuilder::table_rowsAndCells_realTable()
+{
+    const auto document = read(fixture("table.rtf"));
+    QCOMPARE(plainText(*document), u"before\nA1\nB1\nA2\n\nafter"_qs);
+    QVERIFY(!cursorAt(*document, "before").currentTable());
+    QVERIFY(!cursorAt(*document, "after").currentTable());
+    QTextTable *table = cursorAt(*document, "A1").currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(table->columns(), 2);
+    const auto cellText = [&](int row, int column) {
+        QTextCursor c = table->cellAt(row, column).firstCursorPosition();
+        c.setPosition(table->cellAt(row, column).lastPosition(), QTextCursor::KeepAnchor);
+        return c.selectedText();
+    };
+    QCOMPARE(cellText(0, 0), u"A1"_qs);
+    QCOMPARE(cellText(0, 1), u"B1"_qs);
+    QCOMPARE(cellText(1, 0), u"A2"_qs);
+    QCOMPARE(cellText(1, 1), QString());
+    // \cellx1500: 100 pixels per column.
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    QCOMPARE(widths.size(), 2);
+    QCOMPARE(widths.at(0).rawValue(), 100.0);
+}
+
+void TestRtfTableBuilder::table_mergedCells_span()
+{
+    const auto document = read(fixture("table-merged.rtf"));
+    QTextTable *table = cursorAt(*document, "tall").currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 3);
+    QCOMPARE(table->columns(), 2);
+    QCOMPARE(table->cellAt(0, 0).rowSpan(), 2); // \clvmgf, then \clvmrg below
+    QCOMPARE(table->cellAt(1, 1).rowSpan(), 1);
+    QCOMPARE(table->cellAt(2, 0).columnSpan(), 2); // \clmgf, then \clmrg to the right
+    // A table that opens the document has the document's empty first block
+    // before it and an empty block after it, as every Qt table frame does.
+    QCOMPARE(plainText(*document), u"\ntall\nB1\nB2\nwide\n"_qs);
+}
+
+void TestRtfTableBuilder::table_nested_insideCell()
+{
+    const auto document = read(fixture("nested-table.rtf"));
+    QTextTable *outer = cursorAt(*document, "outer").currentTable();
+    QTextTable *inner = cursorAt(*document, "inner1").currentTable();
+    QVERIFY(outer && inner && outer != inner);
+    QCOMPARE(inner->parentFrame(), outer);
+    QCOMPARE(inner->columns(), 2);
+    QCOMPARE(cursorAt(*document, "inner2").currentTable(), inner);
+    QCOMPARE(outer->columns(), 2);
+    QCOMPARE(outer->rows(), 1);
+    QVERIFY(!cursorAt(*document, "after").currentTable());
+    // The plain fallback of the nested table ({\nonesttables}) is not shown.
+    QCOMPARE(plainText(*document).count(u"inner1"_qs), 1);
+}
+
+void TestRtfTableBuilder::tableGrid_cells_placedOnSharedColumns_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QList<int>>("place"); // row, column, rows, columns
+    // Boundaries 900, 1500, 3000 and 4500 make four columns shared by all rows.
+    QTest::newRow("widened by a later row's boundary") << u"table-grid.rtf"_qs << u"a1"_qs << QList{0, 0, 1, 2};
+    QTest::newRow("one column") << u"table-grid.rtf"_qs << u"a2"_qs << QList{0, 2, 1, 1};
+    QTest::newRow("across two boundaries of other rows") << u"table-grid.rtf"_qs << u"b1"_qs << QList{1, 0, 1, 3};
+    QTest::newRow("last column") << u"table-grid.rtf"_qs << u"b2"_qs << QList{1, 3, 1, 1};
+    QTest::newRow("the boundary it brings") << u"table-grid.rtf"_qs << u"c1"_qs << QList{2, 0, 1, 1};
+    QTest::newRow("after the boundary it brings") << u"table-grid.rtf"_qs << u"c2"_qs << QList{2, 1, 1, 3};
+    QTest::newRow("merged down, single column") << u"table-merged-both.rtf"_qs << u"x3"_qs << QList{0, 2, 1, 1};
+    QTest::newRow("clvmgf over two columns") << u"table-merged-both.rtf"_qs << u"big"_qs << QList{1, 1, 2, 2};
+    QTest::newRow("beside a cell merged down") << u"table-merged-both.rtf"_qs << u"z1"_qs << QList{2, 0, 1, 1};
+    QTest::newRow("clmgf with clvmgf") << u"table-merged-both.rtf"_qs << u"old"_qs << QList{3, 0, 2, 2};
+    QTest::newRow("beside clmrg with clvmrg") << u"table-merged-both.rtf"_qs << u"v3"_qs << QList{4, 2, 1, 1};
+    QTest::newRow("nested, first row") << u"nested-table-widths.rtf"_qs << u"n2"_qs << QList{0, 1, 1, 1};
+    QTest::newRow("nested, like the row before") << u"nested-table-widths.rtf"_qs << u"n4"_qs << QList{1, 1, 1, 1};
+    QTest::newRow("nested, wider than the row before") << u"nested-table-widths.rtf"_qs << u"wide"_qs << QList{2, 0, 1, 2};
+}
+
+void TestRtfTableBuilder::tableGrid_cells_placedOnSharedColumns()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, word);
+    QFETCH(QList<int>, place);
+    const auto document = read(fixture(file));
+    QCOMPARE(cellPlaceOf(*document, word), place);
+}
+
+void TestRtfTableBuilder::tableGrid_boundaries_columnWidthsAndLeftMargin_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<qreal>>("widths"); // pixels: twips / 15
+    QTest::addColumn<qreal>("leftMargin");
+    QTest::newRow("union of the rows' boundaries, trleft300")
+        << u"table-grid.rtf"_qs << u"a1"_qs << 3 << QList<qreal>{40, 40, 100, 100} << 20.0;
+    QTest::newRow("spans both ways") << u"table-merged-both.rtf"_qs << u"x1"_qs << 5 << QList<qreal>{100, 100, 100} << 0.0;
+    QTest::newRow("negative trleft widens the first column, no margin")
+        << u"nested-table-widths.rtf"_qs << u"outer"_qs << 1 << QList<qreal>{207.2, 200} << 0.0;
+    QTest::newRow("nested, from the definition after its first row")
+        << u"nested-table-widths.rtf"_qs << u"n1"_qs << 3 << QList<qreal>{100, 60} << 0.0;
+}
+
+void TestRtfTableBuilder::tableGrid_boundaries_columnWidthsAndLeftMargin()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, word);
+    QFETCH(int, rows);
+    QFETCH(QList<qreal>, widths);
+    QFETCH(qreal, leftMargin);
+    const auto document = read(fixture(file));
+    QTextTable *table = cursorAt(*document, word).currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), rows);
+    QCOMPARE(table->columns(), widths.size());
+    QCOMPARE(columnWidths(*table), widths);
+    QCOMPARE(table->format().leftMargin(), leftMargin);
+    QVERIFY(!cursorAt(*document, "after").currentTable());
+}
+
+void TestRtfTableBuilder::tableGrid_longTable_everyRowInPlace()
+{
+    // Rows grow the table a few at a time; the spare ones must not stay.
+    const int rows = 3000;
+    const auto document = read(longTable(rows), 4096);
+    QTextTable *table = cursorAt(*document, "w0").currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), rows);
+    QCOMPARE(table->columns(), 5); // 2000, 3000, 5000, 6000, 9000
+    QCOMPARE(columnWidths(*table), (QList<qreal>{2000 / 15.0, 1000 / 15.0, 2000 / 15.0, 1000 / 15.0, 200}));
+    QCOMPARE(cellPlaceOf(*document, "w0"), (QList{0, 0, 1, 2}));
+    QCOMPARE(cellPlaceOf(*document, "w1"), (QList{1, 0, 1, 1}));
+    QCOMPARE(cellPlaceOf(*document, "w2998"), (QList{2998, 0, 1, 2}));
+    QCOMPARE(cellPlaceOf(*document, "w2999"), (QList{2999, 0, 1, 1}));
+    QVERIFY(!cursorAt(*document, "after").currentTable());
+}
+
+void TestRtfTableBuilder::tableGrid_tooManyBoundaries_capped_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("widths");
+    QByteArray many("{\\rtf1 ");
+    for (int i = 1; i <= 100; ++i)
+        many += "\\trowd\\cellx" + QByteArray::number(i * 10) + "\\cellx20000\\intbl r" + QByteArray::number(i)
+                + "\\cell s\\cell\\row ";
+    QTest::newRow("more boundaries than the column cap") << many + "}" << 100 << 64 << true;
+    QByteArray late("{\\rtf1 ");
+    for (int i = 0; i < 600; ++i)
+        late += "\\trowd\\cellx1000\\cellx2000\\intbl r" + QByteArray::number(i) + "\\cell s\\cell\\row ";
+    late += "\\trowd\\cellx1500\\cellx2000\\intbl late\\cell s\\cell\\row}";
+    QTest::newRow("new boundary after many rows ends on one there is") << late << 601 << 2 << true;
+    QTest::newRow("boundaries out of order: one column per cell")
+        << QByteArray("{\\rtf1 \\trowd\\cellx3000\\cellx1000\\intbl r1\\cell s\\cell\\row}") << 1 << 2 << false;
+    QTest::newRow("more cells than boundaries: one column per cell")
+        << QByteArray("{\\rtf1 \\trowd\\cellx3000\\intbl r1\\cell s\\cell t\\cell\\row}") << 1 << 3 << false;
+}
+
+void TestRtfTableBuilder::tableGrid_tooManyBoundaries_capped()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(bool, widths);
+    const auto document = read(data, 1000);
+    QTextTable *table = cursorAt(*document, "r1").currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), rows);
+    QCOMPARE(table->columns(), columns);
+    QCOMPARE(table->format().columnWidthConstraints().size(), widths ? columns : 0);
+    // Nothing is lost: every cell's text is in the table.
+    QCOMPARE(plainText(*document).count(u's'), rows);
+}
+
+void TestRtfTableBuilder::tableShading_cellPatterns_cellBackground_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QColor>("background"); // invalid: none
+    QTest::newRow("clcbpat") << u"fill"_qs << QColor(235, 235, 235);
+    QTest::newRow("clshdng of clcfpat over white") << u"quarter"_qs << QColor(255, 191, 191);
+    QTest::newRow("clshdng alone is black over white") << u"half"_qs << QColor(128, 128, 128);
+    QTest::newRow("full pattern hides the fill") << u"full"_qs << QColor(255, 0, 0);
+    QTest::newRow("auto colour is no fill") << u"auto"_qs << QColor();
+    QTest::newRow("no shading words") << u"none"_qs << QColor();
+}
+
+void TestRtfTableBuilder::tableShading_cellPatterns_cellBackground()
+{
+    QFETCH(QString, word);
+    QFETCH(QColor, background);
+    const auto document = read(fixture("table-shading.rtf"));
+    const QTextTableCellFormat format = cellFormatOf(*document, word);
+    QCOMPARE(format.hasProperty(QTextFormat::BackgroundBrush), background.isValid());
+    if (background.isValid())
+        QCOMPARE(format.background().color(), background);
+    QVERIFY(!cursorAt(*document, "after").blockFormat().hasProperty(QTextFormat::BackgroundBrush));
+}
+
+void TestRtfTableBuilder::tableBorders_onlyWhereAsked_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("side"); // top, left, bottom, right
+    QTest::addColumn<qreal>("width"); // 0: none
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QColor>("color");
+    const int solid = QTextFrameFormat::BorderStyle_Solid;
+    const QColor black(0, 0, 0);
+    QTest::newRow("row's outer top") << u"rowborders"_qs << 0 << 1.0 << solid << black;
+    QTest::newRow("row's outer left") << u"rowborders"_qs << 1 << 1.0 << solid << black;
+    QTest::newRow("row's inside horizontal") << u"rowborders"_qs << 2 << 1.0 << solid << black;
+    QTest::newRow("row's inside vertical") << u"rowborders"_qs << 3 << 1.0 << solid << black;
+    QTest::newRow("cell's own side, width and colour") << u"owntop"_qs << 0 << 4.0 << solid << QColor(255, 0, 0);
+    QTest::newRow("cell's brdrtbl wins over the row") << u"owntop"_qs << 1 << 0.0 << 0 << QColor();
+    QTest::newRow("row's outer right") << u"owntop"_qs << 3 << 1.0 << solid << black;
+    QTest::newRow("brdrtbl") << u"bare"_qs << 0 << 0.0 << 0 << QColor();
+    QTest::newRow("brdrnone") << u"bare"_qs << 1 << 0.0 << 0 << QColor();
+    QTest::newRow("table's bottom edge, double")
+        << u"double"_qs << 2 << 1.0 << int(QTextFrameFormat::BorderStyle_Double) << black;
+    QTest::newRow("side never named") << u"double"_qs << 0 << 0.0 << 0 << QColor();
+    QTest::newRow("nested brdrtbl") << u"nested"_qs << 0 << 0.0 << 0 << QColor();
+    QTest::newRow("nested side never named") << u"nested"_qs << 1 << 0.0 << 0 << QColor();
+}
+
+void TestRtfTableBuilder::tableBorders_onlyWhereAsked()
+{
+    QFETCH(QString, word);
+    QFETCH(int, side);
+    QFETCH(qreal, width);
+    QFETCH(int, style);
+    QFETCH(QColor, color);
+    const auto document = read(fixture("table-borders.rtf"));
+    // The tables draw no grid of their own: every line is a cell's side.
+    QCOMPARE(cursorAt(*document, word).currentTable()->format().border(), 0.0);
+    const QTextTableCellFormat format = cellFormatOf(*document, word);
+    const qreal widths[] = {format.topBorder(), format.leftBorder(), format.bottomBorder(), format.rightBorder()};
+    QCOMPARE(widths[side], width);
+    if (width > 0) {
+        const QTextFrameFormat::BorderStyle styles[] = {format.topBorderStyle(), format.leftBorderStyle(),
+                                                        format.bottomBorderStyle(), format.rightBorderStyle()};
+        const QBrush brushes[] = {format.topBorderBrush(), format.leftBorderBrush(),
+                                  format.bottomBorderBrush(), format.rightBorderBrush()};
+        QCOMPARE(int(styles[side]), style);
+        QCOMPARE(brushes[side].color(), color);
+    }
+}
+
+QTEST_MAIN(TestRtfTableBuilder)
+#include "tst_rtftablebuilder.moc"
