@@ -5,6 +5,7 @@
 
 #include "document/rtf/rtfformats_p.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -119,18 +120,20 @@ void RtfReader::Private::setParagraphFormat()
     QTextBlockFormat format = blockFormat(para, colors);
     const QTextBlock block = cursor.block();
     if ((para.contextualSpace || previousContextualSpace) && para.style == previousStyle
-        && previousBlock.isValid() && previousBlock.next() == block
-        && QTextCursor(previousBlock).currentFrame() == cursor.currentFrame()) {
+        && !previousParagraph.isNull() && previousParagraph.block().next() == block
+        && previousParagraph.currentFrame() == cursor.currentFrame()) {
         if (para.contextualSpace)
             format.setTopMargin(0);
         if (previousContextualSpace) {
-            QTextBlockFormat previous = previousBlock.blockFormat();
+            QTextBlockFormat previous = previousParagraph.blockFormat();
             previous.setBottomMargin(0);
-            QTextCursor(previousBlock).setBlockFormat(previous);
+            previousParagraph.setBlockFormat(previous);
         }
     }
     cursor.setBlockFormat(format);
-    previousBlock = block;
+    previousParagraph = QTextCursor(block);
+    // Content inserted where an empty paragraph starts goes after it.
+    previousParagraph.setKeepPositionOnInsert(true);
     previousStyle = para.style;
     previousContextualSpace = para.contextualSpace;
 }

@@ -10,7 +10,6 @@
 #include "document/rtf/rtftablebuilder_p.h"
 #include "document/rtf/rtftokenizer.h"
 
-#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 
@@ -105,7 +104,10 @@ private:
     Rtf::TableBuilder tables{cursor, colors};
 
     // The paragraph ended last, for the spacing between paragraphs of one style.
-    QTextBlock previousBlock;
+    // A cursor, not a QTextBlock: the table builder's cell merges remove
+    // blocks, and a block handle kept across that points into freed memory,
+    // where a cursor moves with the document.
+    QTextCursor previousParagraph;
     int previousStyle = 0;
     bool previousContextualSpace = false;
 };

@@ -20,6 +20,7 @@ private slots:
     void groups_nested_restoreState();
     void hostileInput_endsCleanly_data();
     void hostileInput_endsCleanly();
+    void fuzzRegressions_endCleanly_data();
     void fuzzRegressions_endCleanly();
 };
 
@@ -187,19 +188,28 @@ void TestRtfReader::hostileInput_endsCleanly()
             QVERIFY(table->columns() <= 64);
 }
 
-void TestRtfReader::fuzzRegressions_endCleanly()
+void TestRtfReader::fuzzRegressions_endCleanly_data()
 {
-    // Inputs the fuzzer once crashed on: each must read, in any pieces, to the same text.
-    const QDir dir(QStringLiteral(TALVIR_FIXTURES "/rtf/fuzz"));
-    const QStringList files = dir.entryList(QDir::Files);
+    // Inputs the fuzzer once crashed on.
+    QTest::addColumn<QString>("file");
+    const QStringList files = QDir(QStringLiteral(TALVIR_FIXTURES "/rtf/fuzz")).entryList(QDir::Files);
     if (files.isEmpty())
         QSKIP("no fuzz regression inputs");
-    for (const QString &file : files) {
-        const QByteArray data = fixture("fuzz/" + file);
-        const QString whole = plainText(*read(data, data.size() + 1));
-        for (const qsizetype piece : {1, 5, 64})
-            QCOMPARE(plainText(*read(data, piece)), whole);
-    }
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(file)) << file;
+}
+
+void TestRtfReader::fuzzRegressions_endCleanly()
+{
+    // Each must read to the same text in any pieces: those the fuzz target
+    // feeds (their size picked by the last byte), a few small ones and the view's.
+    QFETCH(QString, file);
+    const QByteArray data = fixture("fuzz/" + file);
+    QVERIFY(!data.isEmpty());
+    const QString whole = plainText(*read(data, data.size() + 1));
+    const qsizetype fuzzPiece = uint8_t(data.back()) % 64 + 1;
+    for (const qsizetype piece : {fuzzPiece, qsizetype(1), qsizetype(5), qsizetype(64), qsizetype(64 * 1024)})
+        QCOMPARE(plainText(*read(data, piece)), whole);
 }
 
 QTEST_MAIN(TestRtfReader)
