@@ -1,5 +1,5 @@
 #include "common/cp1251.h"
-#include "ui/errorbox.h"
+#include "ui/windowdesign.h"
 #include "ui/mainwindow.h"
 #include "ui/aboutwindow.h"
 #include "ui/adddictionarydialog.h"
@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
         const QString message = QStringLiteral("Эта сборка Qt не знает кодировки Windows-1251: "
                                                "Тальвир не может читать свои файлы.");
         std::fputs(qPrintable(message + u'\n'), stderr);
-        QMessageBox::critical(nullptr, ErrorBox::applicationTitle, message);
+        QMessageBox::critical(nullptr, applicationTitle, message);
         return 1;
     }
 

@@ -6,7 +6,7 @@
 
 // The one failure type of the program: an interruption that carries the message
 // the user sees in the error box. Core code throws it where the failure is known;
-// one guard per handler catches it (see app/handlerguard.h).
+// one guard per handler catches it and shows the error box (ui/errorbox.h).
 class Failure : public std::exception
 {
 public:

@@ -1,6 +1,7 @@
 #include "ui/errorbox.h"
 
 #include "common/failure.h"
+#include "ui/windowdesign.h"
 
 #include <QApplication>
 #include <QClipboard>

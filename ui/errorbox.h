@@ -10,11 +10,10 @@
 class QMessageBox;
 class QWidget;
 
-// The error box: the one place where a failure reaches the user. Title
-// "Тальвир", critical icon, one "OK"; the text follows the full-stop rule.
+// The error box: the one place where a failure reaches the user. The
+// application's title as caption, critical icon, one "OK"; the text follows the
+// full-stop rule. guarded() below is the one way a handler's failure gets here.
 namespace ErrorBox {
-
-inline const QString applicationTitle = QStringLiteral("Тальвир");
 
 void show(const QString &message);
 

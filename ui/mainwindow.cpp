@@ -37,7 +37,7 @@ constexpr int minimumOuterWidth = 400;
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
 {
     setObjectName("mainWindow");
-    setWindowTitle(ErrorBox::applicationTitle);
+    setWindowTitle(applicationTitle);
     setWindowIcon(QIcon(":/icons/talvir.svg"));
     resize(designClientSize);
     keepMinimumOuterWidth();
@@ -239,7 +239,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // font.dat may never become writable (a read-only folder): from the second
     // refused close in a row on, offer a way out that leaves it as it is.
     if (++m_failedCloses >= 2
-        && QMessageBox::question(this, ErrorBox::applicationTitle,
+        && QMessageBox::question(this, applicationTitle,
                                  QStringLiteral("Шрифт не удаётся сохранить в файл font.dat.\n"
                                                 "Закрыть программу без сохранения шрифта?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 
 // The windows' design values, shared by the main window and its dialogs.
+
+// The application's title: the main window's caption, and the caption of the
+// error box and of the program's other own message boxes.
+inline const QString applicationTitle = QStringLiteral("Тальвир");
 
 // A face at a character height in pixels, as the designs give their fonts.
 inline QFont designFont(const QString &family, int pixelHeight)
