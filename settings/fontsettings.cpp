@@ -99,13 +99,21 @@ void setName(QFont &font, QStringView name)
 
 } // namespace FontSettings
 
-void FontFile::restore(QFont font, int ppi, const std::function<void(const QFont &)> &apply)
+void FontFile::load()
 {
     m_lines.load(m_path);
+}
+
+QFont FontFile::withName(QFont font) const
+{
     FontSettings::setName(font, m_lines.item(0));
-    apply(font);
+    return font;
+}
+
+QFont FontFile::withSize(QFont font, int ppi) const
+{
     FontSettings::setSize(font, readInteger(m_lines.item(1)), ppi);
-    apply(font);
+    return font;
 }
 
 void FontFile::store(const QFont &font, int ppi)

@@ -6,8 +6,6 @@
 #include <QFont>
 #include <QStringView>
 
-#include <functional>
-
 // The view's remembered font: font.dat holds its face name (line 1) and its size
 // in points (line 2); later lines are kept as they are.
 //
@@ -58,12 +56,15 @@ class FontFile
 public:
     explicit FontFile(QByteArray path = "font.dat") : m_path(std::move(path)) {}
 
-    // The start-up step: loads the file, sets the name from line 1 and then the
-    // size from line 2, calling apply with the font after each step, so that a
-    // failure of the size step leaves the name applied. Throws Failure: "Cannot
-    // open file %s", "List index out of bounds (0)" or "(1)", "'%s' is not a
-    // valid integer value".
-    void restore(QFont font, int ppi, const std::function<void(const QFont &)> &apply);
+    // The start-up step, in three parts; the caller applies each font as soon
+    // as it has it, so that a failing later part leaves the earlier applied:
+    //   load() reads the file; throws "Cannot open file %s";
+    //   withName() is the font named by line 1; throws "List index out of bounds (0)";
+    //   withSize() is the font sized by line 2, in points; throws "List index out
+    //   of bounds (1)" or "'%s' is not a valid integer value".
+    void load();
+    QFont withName(QFont font) const;
+    QFont withSize(QFont font, int ppi) const;
 
     // The closing step: line 1 becomes the font's name, line 2 its size in
     // points as a decimal number (appended when the file had fewer lines), then

@@ -154,8 +154,9 @@ int MainWindow::logicalDpi() const
 void MainWindow::loadStartupFiles()
 {
     guarded([this] {
-        m_fontFile.restore(m_view->viewFont(), logicalDpi(),
-                           [this](const QFont &font) { m_view->setViewFont(font); });
+        m_fontFile.load();
+        m_view->setViewFont(m_fontFile.withName(m_view->viewFont()));
+        m_view->setViewFont(m_fontFile.withSize(m_view->viewFont(), logicalDpi()));
         m_view->load(startPage);
         m_catalogue.loadNames();
         for (const QByteArray &name : m_catalogue.names().items())

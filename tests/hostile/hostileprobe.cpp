@@ -116,7 +116,9 @@ QString restoreFont(const QString &dir)
     QFont shown(QStringLiteral("Lucida Console"));
     QString failures;
     try {
-        fontFile.restore(shown, 96, [&](const QFont &font) { shown = font; });
+        fontFile.load();
+        shown = fontFile.withName(shown);
+        shown = fontFile.withSize(shown, 96);
     } catch (const Failure &f) {
         failures += QStringLiteral(" restore: ") + f.message();
     }

@@ -56,12 +56,15 @@ private:
     // Runs the start-up step; returns the failure message, or an empty string.
     static QString restore(FontFile &fontFile, QFont &view, QStringList *applied = nullptr)
     {
+        const auto apply = [&](const QFont &font) {
+            view = font;
+            if (applied)
+                applied->append(describe(font));
+        };
         try {
-            fontFile.restore(view, 96, [&](const QFont &font) {
-                view = font;
-                if (applied)
-                    applied->append(describe(font));
-            });
+            fontFile.load();
+            apply(fontFile.withName(view));
+            apply(fontFile.withSize(view, 96));
         } catch (const Failure &failure) {
             return failure.message();
         }
