@@ -1,4 +1,3 @@
-#include "common/cp1251.h"
 #include "common/failure.h"
 
 #include <QtTest>
@@ -31,17 +30,6 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, shown);
         QCOMPARE(errorBoxText(message), shown);
-    }
-
-    void cp1251_roundTripsAndRefusesWhatItCannotHold()
-    {
-        QVERIFY(Cp1251::isAvailable());
-        const QByteArray privet("\xcf\xf0\xe8\xe2\xe5\xf2");
-        QCOMPARE(Cp1251::decode(privet), QStringLiteral("Привет"));
-        QCOMPARE(Cp1251::encode(u"Привет"), std::optional<QByteArray>(privet));
-        QCOMPARE(Cp1251::encode(u"日本"), std::optional<QByteArray>());
-        QCOMPARE(Cp1251::encode(u"a?"), std::optional<QByteArray>("a?"));
-        QCOMPARE(Cp1251::encodeLossy(u"Я日\U0001F600z"), QByteArray("\xdf??z"));
     }
 };
 

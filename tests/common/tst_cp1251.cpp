@@ -1,0 +1,96 @@
+#include "common/cp1251.h"
+
+#include <QtTest>
+
+#include <optional>
+
+using Bytes = std::optional<QByteArray>;
+Q_DECLARE_METATYPE(Bytes)
+
+class TestCp1251 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(Cp1251::isAvailable()); }
+
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("ASCII") << QByteArray("names.txt") << QStringLiteral("names.txt");
+        QTest::newRow("Cyrillic") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << QStringLiteral("Привет");
+        QTest::newRow("Ё and ё") << QByteArray("\xa8\xb8") << QStringLiteral("Ёё");
+        QTest::newRow("numero, euro, dash") << QByteArray("\xb9\x88\x97") << QStringLiteral("№€—");
+        QTest::newRow("control bytes and CR LF stay") << QByteArray("a\x01\r\n", 4)
+                                                      << QStringLiteral("a\x01\r\n");
+        QTest::newRow("a zero byte is a character") << QByteArray("a\0b", 3) << QStringView(u"a\0b", 3).toString();
+    }
+
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(Cp1251::decode(bytes), text);
+    }
+
+    void encode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Bytes>("bytes");
+        QTest::newRow("empty") << QString() << Bytes(QByteArray());
+        QTest::newRow("Cyrillic") << QStringLiteral("Привет") << Bytes("\xcf\xf0\xe8\xe2\xe5\xf2");
+        QTest::newRow("a question mark is itself") << QStringLiteral("a?") << Bytes("a?");
+        QTest::newRow("euro") << QStringLiteral("€") << Bytes("\x88");
+        QTest::newRow("no byte for CJK") << QStringLiteral("日本") << Bytes();
+        QTest::newRow("no byte for Latin with accent") << QStringLiteral("café") << Bytes();
+        QTest::newRow("no byte for an emoji") << QStringLiteral("a\U0001F600") << Bytes();
+        QTest::newRow("no byte for a lone surrogate") << QString(QChar(0xD800)) << Bytes();
+        QTest::newRow("no byte for the replacement character") << QStringLiteral("\uFFFD") << Bytes();
+    }
+
+    void encode()
+    {
+        QFETCH(QString, text);
+        QFETCH(Bytes, bytes);
+        QCOMPARE(Cp1251::encode(text), bytes);
+    }
+
+    void encodeLossy_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("all representable") << QStringLiteral("Шрифт 1") << QByteArray("\xd8\xf0\xe8\xf4\xf2 1");
+        QTest::newRow("one mark per character") << QStringLiteral("Я日本z") << QByteArray("\xdf??z");
+        QTest::newRow("CJK and an emoji") << QStringLiteral("Я日\U0001F600z") << QByteArray("\xdf??z");
+        QTest::newRow("a surrogate pair is one character") << QStringLiteral("\U0001F600!")
+                                                           << QByteArray("?!");
+        QTest::newRow("a lone surrogate at the end") << QStringLiteral("a") + QChar(0xD800) << QByteArray("a?");
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+
+    void encodeLossy()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(Cp1251::encodeLossy(text), bytes);
+    }
+
+    // Every byte comes back as itself (the converter gives even the byte the
+    // code page leaves undefined, 0x98, a character of its own), so names and
+    // paths read from the program's files compare and reopen exactly.
+    void everyByte_roundTrips()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray byte(1, char(b));
+            const QString text = Cp1251::decode(byte);
+            QCOMPARE(text.size(), 1);
+            QVERIFY2(text.at(0) != QChar::ReplacementCharacter, qPrintable(QString::number(b, 16)));
+            QCOMPARE(Cp1251::encode(text), Bytes(byte));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCp1251)
+#include "tst_cp1251.moc"
