@@ -50,6 +50,19 @@ QToolButton *button(const MainWindow &window, const char *name)
     return found;
 }
 
+// Shows the window, makes it active and gives the chooser the focus, as a
+// click into its field does; null when the focus did not get there.
+QComboBox *focusedChooser(MainWindow &window)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return nullptr;
+    QComboBox *chooser = window.sectionChooser();
+    chooser->setFocus();
+    return QTest::qWaitFor([chooser] { return chooser->hasFocus(); }) ? chooser : nullptr;
+}
+
 QString viewText(const MainWindow &window)
 {
     return window.view()->document()->toPlainText();
@@ -276,12 +289,8 @@ private slots:
         // Three files for two names: every lookup ends with the position message.
         writeFile("files.txt", "a.txt\r\nb.txt\r\nc.txt\r\n");
         MainWindow window;
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QComboBox *chooser = window.sectionChooser();
-        chooser->setFocus();
-        QTRY_VERIFY(chooser->hasFocus());
+        QComboBox *chooser = focusedChooser(window);
+        QVERIFY(chooser);
         chooser->lineEdit()->clear();
         QTest::keyClicks(chooser, "A");
         QCOMPARE(viewText(window), QStringLiteral("text of a"));
@@ -310,11 +319,8 @@ private slots:
     void chooser_picks_lookUp()
     {
         MainWindow window;
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QComboBox *chooser = window.sectionChooser();
-        chooser->setFocus();
+        QComboBox *chooser = focusedChooser(window);
+        QVERIFY(chooser);
 
         // Down from the prompt: the empty entry, the one-space entry, then "A".
         for (int i = 0; i < 3; ++i)
