@@ -3,6 +3,11 @@
 #include <QTextDocument>
 #include <QThread>
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <array>
+
 namespace {
 
 // The code point that ends just before index (0 at the start of the text).
@@ -48,6 +53,49 @@ QString documentForm(const QString &needle)
     QString form = needle;
     form.replace(u'\n', QChar::ParagraphSeparator);
     return form;
+}
+
+char16_t folded(char16_t c)
+{
+    return QChar(c).toCaseFolded().unicode();
+}
+
+// The last occurrence in any case that starts at or before from, for a search
+// text of single code units (no surrogate pairs). Qt's lastIndexOf folds and
+// hashes every character; this mirrored Boyer-Moore-Horspool looks at the
+// first character of each window and skips up to the search text's length:
+// the next window that could match puts the nearest equal character of the
+// search text (from its second on) over that one. The table is indexed by the
+// low byte of the folded character; sharing a low byte only shortens a skip.
+qsizetype lastIndexOfAnyCase(QStringView text, QStringView needle, qsizetype from)
+{
+    const qsizetype length = needle.size();
+    QVarLengthArray<char16_t, 256> pattern(length);
+    for (qsizetype k = 0; k < length; ++k)
+        pattern[k] = folded(needle[k].unicode());
+    std::array<qsizetype, 256> skip;
+    skip.fill(length);
+    for (qsizetype k = length - 1; k >= 1; --k)
+        skip[pattern[k] & 0xff] = k;
+
+    const char16_t *chars = text.utf16();
+    for (qsizetype at = std::min(from, text.size() - length); at >= 0;) {
+        const char16_t first = folded(chars[at]);
+        if (first == pattern[0]) {
+            qsizetype k = 1;
+            while (k < length && folded(chars[at + k]) == pattern[k])
+                ++k;
+            if (k == length)
+                return at;
+        }
+        at -= skip[first & 0xff];
+    }
+    return -1;
+}
+
+bool hasSurrogates(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
 }
 
 // The document's search text, a child of the document so that it goes with it.
@@ -112,9 +160,11 @@ std::optional<TextMatch> findNext(QStringView text, const QString &needle,
             from = found + 1;
         }
     } else {
-        // lastIndexOf(from) finds an occurrence that starts at or before from.
+        // Both find an occurrence that starts at or before from.
+        const bool ownScan = cs == Qt::CaseInsensitive && !hasSurrogates(pattern);
         for (qsizetype from = start - length; from >= 0;) {
-            const qsizetype found = text.lastIndexOf(pattern, from, cs);
+            const qsizetype found = ownScan ? lastIndexOfAnyCase(text, pattern, from)
+                                            : text.lastIndexOf(pattern, from, cs);
             if (found < 0)
                 break;
             if (!options.wholeWord || isWholeWord(text, found, found + length))

@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
@@ -88,6 +89,10 @@ private slots:
         QTest::newRow("whole word backward") << u"сло слово"_qs << u"сло"_qs << 9 << 0 << false << false << true << 0;
         QTest::newRow("whole word single letter among words") << u"ТТ Т"_qs << u"т"_qs << 0 << 0 << true << false << true << 3;
         QTest::newRow("whole word, hyphenated text may touch a word") << u"что-то"_qs << u"-то"_qs << 0 << 0 << true << false << true << 3;
+        QTest::newRow("backward, long search text at the start") << u"Абракадабра абра"_qs << u"АБРАКАДАБРА"_qs << 16 << 0 << false << false << false << 0;
+        QTest::newRow("backward, repeated letters") << u"ааааб ааааб"_qs << u"АААБ"_qs << 10 << 1 << false << false << false << 1;
+        QTest::newRow("backward, whole text") << u"ЁЖ"_qs << u"ёж"_qs << 2 << 0 << false << false << false << 0;
+        QTest::newRow("backward, beyond the BMP") << u"x \U00010400 y"_qs << u"\U00010428"_qs << 6 << 0 << false << false << false << 2;
         // Line breaks and nothing to find.
         QTest::newRow("line break matches a paragraph mark") << u"а\u2029б"_qs << u"а\nб"_qs << 0 << 0 << true << false << false << 0;
         QTest::newRow("empty search text") << words << QString() << 0 << 0 << true << false << false << -1;
@@ -114,6 +119,29 @@ private slots:
         } else {
             QVERIFY(match);
             QCOMPARE(*match, (TextMatch{found, needle.size()}));
+        }
+    }
+
+    // The backward search in any case is a scan of our own: it must agree with
+    // Qt's lastIndexOf on texts full of near misses, in every case mix.
+    void findNext_backwardAnyCase_agreesWithQt()
+    {
+        const QString alphabet = u"аАбБёЁaA \u2029"_qs;
+        QRandomGenerator random(2029);
+        auto randomText = [&](int length) {
+            QString text;
+            for (int i = 0; i < length; ++i)
+                text += alphabet[random.bounded(int(alphabet.size()))];
+            return text;
+        };
+        for (int round = 0; round < 3000; ++round) {
+            const QString text = randomText(random.bounded(40));
+            const QString needle = randomText(1 + random.bounded(5));
+            const int start = random.bounded(int(text.size()) + 1);
+            const auto match = TextSearch::findNext(text, needle, start, 0, FindOptions{false, false, false});
+            const qsizetype expected = start - needle.size() < 0
+                ? -1 : QStringView(text).lastIndexOf(needle, start - needle.size(), Qt::CaseInsensitive);
+            QCOMPARE(match ? match->start : -1, expected);
         }
     }
 
