@@ -43,6 +43,8 @@ std::shared_ptr<QTextDocument> emptyDocument(ReadingMode mode)
 constexpr int firstScreenCharacters = 24 * 1024;
 constexpr qint64 firstScreenMs = 40;
 constexpr qint64 sliceMs = 20;
+// A paragraph longer than this is no dictionary line (see readSlice()).
+constexpr int longLine = 64 * 1024;
 
 } // namespace
 
@@ -206,7 +208,20 @@ struct TextView::Private
     {
         if (!reading)
             return;
-        readFor(*reading, sliceMs, std::numeric_limits<qsizetype>::max());
+        if (reading->document()->lastBlock().length() > longLine) {
+            // The shown editor lays out a changed paragraph whole after every
+            // slice: a line of megabytes would cost that many times over. It
+            // is read to its end (or the file's) as one change instead.
+            QTextCursor batch(reading->document().get());
+            batch.beginEditBlock();
+            while (reading->state() == DocumentReading::State::Reading
+                   && reading->document().get() == batch.document()
+                   && batch.document()->lastBlock().length() > longLine)
+                reading->readPieces(1);
+            batch.endEditBlock();
+        } else {
+            readFor(*reading, sliceMs, std::numeric_limits<qsizetype>::max());
+        }
         if (reading->state() != DocumentReading::State::Reading) {
             endReading();
             return;
