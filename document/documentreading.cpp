@@ -102,13 +102,6 @@ DocumentReading::DocumentReading(QIODevice &device, ReadingMode mode, qsizetype 
 
 DocumentReading::~DocumentReading() = default;
 
-bool DocumentReading::showableWhileReading() const
-{
-    // The RTF reader keeps one edit block open until it finishes, so a view
-    // would see none of its text before the end.
-    return m_mode == ReadingMode::PlainText;
-}
-
 void DocumentReading::begin(ReadingMode mode)
 {
     m_mode = mode;

@@ -41,8 +41,6 @@ public:
     const std::shared_ptr<QTextDocument> &document() const { return m_document; }
     ReadingMode mode() const { return m_mode; }
     bool truncated() const { return m_truncated; }
-    // Whether a view may show the document before the reading has finished.
-    bool showableWhileReading() const;
 
 private:
     class Sink;

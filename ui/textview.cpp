@@ -199,8 +199,7 @@ struct TextView::Private
         do
             reading.readPieces(1);
         while (reading.state() == DocumentReading::State::Reading
-               && (!reading.showableWhileReading()
-                   || reading.document()->characterCount() < untilCharacters)
+               && reading.document()->characterCount() < untilCharacters
                && clock.elapsed() < budgetMs);
     }
 
@@ -228,7 +227,7 @@ struct TextView::Private
         }
         // A read error turned the reading to the other mode: its new document
         // takes the place of the failed one.
-        if (reading->document() != shown && reading->showableWhileReading())
+        if (reading->document() != shown)
             showStart(reading->document(), reading->mode() == ReadingMode::RichText);
         readingTimer.start();
     }
@@ -321,10 +320,6 @@ void TextView::load(std::unique_ptr<QIODevice> device, ReadingMode mode, const Q
     auto reading = std::make_unique<DocumentReading>(std::move(device), mode,
                                                      DocumentLoader::capacity);
     Private::readFor(*reading, firstScreenMs, firstScreenCharacters);
-    // A rich document cannot be shown before the RTF reader has finished it.
-    while (!reading->showableWhileReading()
-           && reading->state() == DocumentReading::State::Reading)
-        reading->readPieces(16);
     if (reading->state() == DocumentReading::State::Failed)
         throw Failure(Messages::failedToLoadStream());
 

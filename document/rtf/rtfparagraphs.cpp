@@ -238,7 +238,4 @@ void RtfReader::Private::endDocument()
         setParagraphFormat();
     while (tables.depth() > 0)
         tables.close(); // merges its cells and sets its column widths
-    if (editing)
-        cursor.endEditBlock();
-    editing = false;
 }

@@ -8,14 +8,9 @@ RtfReader::Private::Private(QTextDocument *document)
     : document(document), cursor(document), tokenizer(*this)
 {
     cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
 }
 
-RtfReader::Private::~Private()
-{
-    if (editing)
-        cursor.endEditBlock();
-}
+RtfReader::Private::~Private() = default;
 
 // ---- tokens and the group stack ----------------------------------------------
 
@@ -186,7 +181,11 @@ bool RtfReader::addData(QByteArrayView piece)
             return true;
         d->tokenizer.feed(d->head);
     }
+    // One piece is one change of the document: a view that shows it while it
+    // is read lays out what the piece added once, not after every insertion.
+    d->cursor.beginEditBlock();
     d->tokenizer.feed(piece);
+    d->cursor.endEditBlock();
     return true;
 }
 
@@ -196,7 +195,9 @@ bool RtfReader::finish()
         return false;
     if (!d->finished) {
         d->finished = true;
+        d->cursor.beginEditBlock();
         d->finishDocument();
+        d->cursor.endEditBlock();
     }
     return true;
 }

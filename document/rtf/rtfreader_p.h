@@ -76,7 +76,6 @@ private:
     std::vector<Rtf::State> stack;
     int overflowDepth = 0; // groups beyond maxGroupDepth, counted but not kept
     bool done = false;     // the closing brace of the document was read
-    bool editing = true;   // the cursor's edit block is open
     bool starPending = false;
     int ucSkip = 0;
 
