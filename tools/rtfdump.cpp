@@ -5,6 +5,7 @@
 
 #include "common/cp1251.h"
 #include "document/documentloader.h"
+#include "document/rtf/rtfreader.h"
 #include "common/failure.h"
 
 #include <QGuiApplication>
@@ -52,7 +53,7 @@ int main(int argc, char **argv)
 
     try {
         const LoadedDocument loaded = DocumentLoader::load(*path);
-        QString text = html ? loaded.document->toHtml() : loaded.document->toPlainText();
+        QString text = html ? loaded.document->toHtml() : RtfReader::plainText(*loaded.document);
         if (!html) {
             text.replace(QChar::ParagraphSeparator, u'\n');
             text.replace(QChar::LineSeparator, u'\n');

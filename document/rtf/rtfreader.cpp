@@ -1,5 +1,6 @@
 #include "document/rtf/rtfreader_p.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 using namespace Rtf;
@@ -200,4 +201,16 @@ bool RtfReader::finish()
         d->cursor.endEditBlock();
     }
     return true;
+}
+
+QString RtfReader::plainText(const QTextDocument &document)
+{
+    QString text = document.toPlainText();
+    // From the end, so that the positions before stay where they are. A seam
+    // is an empty paragraph: its separator follows at its position.
+    for (QTextBlock block = document.lastBlock(); block.isValid(); block = block.previous()) {
+        if (block.blockFormat().boolProperty(TableBuilder::seamProperty) && block.position() < text.size())
+            text.remove(block.position(), 1);
+    }
+    return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 
 #include <memory>
 
@@ -26,6 +27,11 @@ public:
     // Ends the input and finishes the document. Returns false when the data
     // was not RTF (including input shorter than "{\rtf").
     bool finish();
+
+    // The document's text as QTextDocument::toPlainText() gives it, less the
+    // empty paragraphs that join the parts of a long table, so that a table
+    // reads the same in parts as whole.
+    static QString plainText(const QTextDocument &document);
 
 private:
     class Private;

@@ -18,6 +18,10 @@ void TableBuilder::moveOn()
 {
     if (m_tables.empty())
         return;
+    if (startsPart(m_tables.back())) {
+        startPart();
+        return;
+    }
     TableLevel &t = m_tables.back();
     if (t.rowDone && t.row + 1 < maxTableRows) {
         if (++t.row >= t.rows) {
@@ -33,6 +37,42 @@ void TableBuilder::moveOn()
         nextCell(t);
     }
     t.rowDone = t.cellDone = false;
+}
+
+// True when the next row of a long table starts its next part: the part is
+// full, has its grid, and the next row continues no cell of this one.
+bool TableBuilder::startsPart(const TableLevel &t) const
+{
+    if (m_tables.size() != 1 || !t.rowDone || t.row + 1 < partRows || t.rowsBefore + t.row + 1 >= maxTableRows)
+        return false;
+    if (t.edges.isEmpty() || t.edges.size() != t.columns)
+        return false;
+    return std::none_of(m_rowDef.cells.cbegin(), m_rowDef.cells.cend(),
+                        [](const CellDef &cell) { return cell.merge & mergedDown; });
+}
+
+// Ends the part of a long table and starts the next with the same grid, its
+// first row the row about to be filled.
+void TableBuilder::startPart()
+{
+    TableLevel &full = m_tables.back();
+    full.continues = true;
+    TableLevel next;
+    next.rowsBefore = full.rowsBefore + full.row + 1;
+    next.continued = true;
+    next.columns = full.columns;
+    next.left = full.left;
+    next.edges = full.edges;
+    const QTextTableFormat format = full.table->format();
+    close();
+    QTextBlockFormat seam;
+    seam.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    seam.setProperty(seamProperty, true);
+    m_cursor.setBlockFormat(seam);
+    next.table = m_cursor.insertTable(1, next.columns, format);
+    m_tables.push_back(next);
+    layOutRow(m_tables.back(), &m_rowDef);
+    m_cursor = next.table->cellAt(0, m_tables.back().column).firstCursorPosition();
 }
 
 void TableBuilder::endCell()
@@ -170,7 +210,7 @@ void TableBuilder::addEdge(TableLevel &t, int edge, int laidOut)
         t.edges.append(edge); // the new table's one column
         return;
     }
-    if (t.columns >= maxTableColumns || (at < t.edges.size() && t.row > maxRegridRows))
+    if (t.columns >= maxTableColumns || (at < t.edges.size() && t.rowsBefore + t.row > maxRegridRows))
         return;
     if (at == t.edges.size())
         t.table->appendColumns(1);
@@ -258,7 +298,7 @@ void TableBuilder::close()
     QTextTable *table = level.table;
     if (level.rows > level.row + 1)
         table->removeRows(level.row + 1, level.rows - level.row - 1);
-    if (level.lastRow == level.row)
+    if (level.lastRow == level.row && !level.continues)
         formatRow(level, level.lastRowDef, true);
     mergeRuns(level, maxTableRows);
     QTextTableFormat format = table->format();
@@ -348,6 +388,9 @@ void TableBuilder::formatRow(TableLevel &level, const RowDef &def, bool lastRow)
             &side(CellBottom, lastRow ? RowBottom : RowInsideH),
             &side(CellRight, c == cells - 1 ? RowRight : RowInsideV),
         };
+        // The part of a long table above draws the line between the parts.
+        if (row == 0 && level.continued)
+            sides[CellTop] = nullptr;
         const QColor background = lastRow ? QColor() : shadingColor(cell.shading, m_colors);
         if (lastRow)
             sides = {nullptr, nullptr, sides[CellBottom], nullptr};

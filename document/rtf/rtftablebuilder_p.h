@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QTextCursor>
+#include <QTextFormat>
 
 #include <vector>
 
@@ -51,6 +52,11 @@ struct TableLevel
     // when the table closes.
     int lastRow = -1;
     RowDef lastRowDef;
+    // A long table is built as consecutive tables (see TableBuilder): the
+    // rows before this part, and whether a part follows, or one went before.
+    int rowsBefore = 0;
+    bool continues = false;
+    bool continued = false;
 };
 
 // Builds the tables of a document through the reader's cursor. RTF lists the
@@ -59,9 +65,19 @@ struct TableLevel
 // grow as those cells arrive. A cell or row ended is only left when the next
 // content arrives (moveOn), so that the last \cell of a row adds no column.
 // Bounded: at most maxTableDepth levels, maxTableColumns columns, maxTableRows rows.
+//
+// Qt lays a table out whole, several times, at a cost per row that grows with
+// the table, so a long outermost table is built as consecutive tables of
+// partRows rows or a few more: each part takes the grid of the one before (the
+// same columns and widths), a row that continues a cell above (\clvmrg) stays
+// in its part, and no border is doubled where the parts meet. Qt keeps a
+// paragraph between two tables; that one is flattened to no height and
+// marked with seamProperty (RtfReader::plainText leaves it out).
 class TableBuilder
 {
 public:
+    static constexpr int partRows = 100;
+    static constexpr int seamProperty = QTextFormat::UserProperty + 0x5254;
     static constexpr int maxTableRows = 1'000'000;
     // A row that brings a new column boundary past this many rows lays its cells
     // on the columns the table has: splitting a column re-merges every row above.
@@ -94,6 +110,8 @@ public:
     void endRow();
 
 private:
+    bool startsPart(const TableLevel &level) const;
+    void startPart();
     void layOutRow(TableLevel &level, const RowDef *def);
     bool placeCells(TableLevel &level, const RowDef &def, bool fresh, int laidOut, QList<int> &columns,
                     QList<int> &spans);

@@ -1,5 +1,7 @@
 #include "support/rtfdocument.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QtTest>
 
 namespace {
@@ -13,6 +15,37 @@ QByteArray longTable(int rows)
         rtf += "\\pard\\intbl w" + QByteArray::number(i) + "\\cell t\\cell e\\cell\\row\n";
     }
     return rtf + "\\pard after\\par}";
+}
+
+// A table of rows rows with borders, its middle cells of rows mergeFrom to
+// mergeTo merged down; text gets its plain text when there is no merge.
+QByteArray borderedTable(int rows, int mergeFrom, int mergeTo, QString *text)
+{
+    QByteArray rtf("{\\rtf1\\ansi\n");
+    QStringList cells;
+    for (int i = 0; i < rows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        rtf += "\\trowd\\trleft300\\trbrdrt\\brdrs\\trbrdrb\\brdrdb\\trbrdrh\\brdrs\\trbrdrv\\brdrs\\cellx2300";
+        if (i == mergeFrom)
+            rtf += "\\clvmgf";
+        else if (i > mergeFrom && i <= mergeTo)
+            rtf += "\\clvmrg";
+        rtf += "\\cellx5300\\cellx9300\n\\pard\\intbl r" + n + ".\\cell m" + n + ".\\cell \\'e6" + n + "\\cell\\row\n";
+        cells << u"r"_qs + QString::number(i) + u'.' << u"m"_qs + QString::number(i) + u'.' << u"\u00e6"_qs + QString::number(i);
+    }
+    if (text)
+        *text = u'\n' + cells.join(u'\n') + u"\nafter"_qs;
+    return rtf + "\\pard after\\par}";
+}
+
+// The outermost tables, in the order of the document.
+QList<QTextTable *> tablesOf(const QTextDocument &document)
+{
+    QList<QTextTable *> tables;
+    for (QTextFrame *frame : document.rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            tables.append(table);
+    return tables;
 }
 
 } // namespace
@@ -30,6 +63,10 @@ private slots:
     void tableGrid_boundaries_columnWidthsAndLeftMargin_data();
     void tableGrid_boundaries_columnWidthsAndLeftMargin();
     void tableGrid_longTable_everyRowInPlace();
+    void longTable_parts_sameGridNoSeam();
+    void longTable_verticalMerge_keptInOnePart_data();
+    void longTable_verticalMerge_keptInOnePart();
+    void longTable_nestedTable_staysInItsCell();
     void tableGrid_tooManyBoundaries_capped_data();
     void tableGrid_tooManyBoundaries_capped();
     void tableShading_cellPatterns_cellBackground_data();
@@ -160,19 +197,106 @@ void TestRtfTableBuilder::tableGrid_boundaries_columnWidthsAndLeftMargin()
 
 void TestRtfTableBuilder::tableGrid_longTable_everyRowInPlace()
 {
-    // Rows grow the table a few at a time; the spare ones must not stay.
+    // Rows grow each part a few at a time; the spare ones must not stay.
     const int rows = 3000;
     const auto document = read(longTable(rows), 4096);
-    QTextTable *table = cursorAt(*document, "w0").currentTable();
-    QVERIFY(table);
-    QCOMPARE(table->rows(), rows);
-    QCOMPARE(table->columns(), 5); // 2000, 3000, 5000, 6000, 9000
-    QCOMPARE(columnWidths(*table), (QList<qreal>{2000 / 15.0, 1000 / 15.0, 2000 / 15.0, 1000 / 15.0, 200}));
+    const QList<QTextTable *> parts = tablesOf(*document);
+    QCOMPARE(parts.size(), 30);
+    for (QTextTable *part : parts) {
+        QCOMPARE(part->rows(), 100);
+        QCOMPARE(part->columns(), 5); // 2000, 3000, 5000, 6000, 9000
+        QCOMPARE(columnWidths(*part), (QList<qreal>{2000 / 15.0, 1000 / 15.0, 2000 / 15.0, 1000 / 15.0, 200}));
+    }
     QCOMPARE(cellPlaceOf(*document, "w0"), (QList{0, 0, 1, 2}));
     QCOMPARE(cellPlaceOf(*document, "w1"), (QList{1, 0, 1, 1}));
-    QCOMPARE(cellPlaceOf(*document, "w2998"), (QList{2998, 0, 1, 2}));
-    QCOMPARE(cellPlaceOf(*document, "w2999"), (QList{2999, 0, 1, 1}));
+    QCOMPARE(cellPlaceOf(*document, "w2998"), (QList{98, 0, 1, 2}));
+    QCOMPARE(cellPlaceOf(*document, "w2999"), (QList{99, 0, 1, 1}));
+    QCOMPARE(cursorAt(*document, "w2999").currentTable(), parts.back());
     QVERIFY(!cursorAt(*document, "after").currentTable());
+}
+
+void TestRtfTableBuilder::longTable_parts_sameGridNoSeam()
+{
+    const int rows = 250;
+    QString expected;
+    const auto document = read(borderedTable(rows, -1, -1, &expected), 777);
+    const QList<QTextTable *> parts = tablesOf(*document);
+    QCOMPARE(parts.size(), 3);
+    QCOMPARE(parts.at(0)->rows() + parts.at(1)->rows() + parts.at(2)->rows(), rows);
+    QCOMPARE(parts.at(2)->rows(), 50);
+    // The parts read back as one table.
+    QCOMPARE(RtfReader::plainText(*document).replace(QChar::ParagraphSeparator, u'\n'), expected);
+    document->setTextWidth(1000);
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QTextTable *part = parts.at(i);
+        QCOMPARE(columnWidths(*part), (QList<qreal>{2000 / 15.0, 3000 / 15.0, 4000 / 15.0}));
+        QCOMPARE(part->format().leftMargin(), 20.0); // \trleft300
+        const QTextTableCellFormat first = part->cellAt(0, 1).format().toTableCellFormat();
+        const QTextTableCellFormat last = part->cellAt(part->rows() - 1, 1).format().toTableCellFormat();
+        // One line between the parts: the part above draws it.
+        QCOMPARE(first.topBorder(), i == 0 ? 1.0 : 0.0);
+        QCOMPARE(last.bottomBorder(), 1.0);
+        QCOMPARE(int(last.bottomBorderStyle()), int(i + 1 == parts.size() ? QTextFrameFormat::BorderStyle_Double
+                                                                           : QTextFrameFormat::BorderStyle_Solid));
+        // No gap between the parts: the next starts on the line of the one above.
+        if (i > 0) {
+            const qreal gap = layout->frameBoundingRect(part).top() - layout->frameBoundingRect(parts.at(i - 1)).bottom();
+            QVERIFY2(gap <= 0 && gap > -2, qPrintable(QString::number(gap)));
+        }
+    }
+    // The paragraph after the last part is an ordinary one.
+    QVERIFY(layout->blockBoundingRect(cursorAt(*document, "after").block()).height() > 5);
+}
+
+void TestRtfTableBuilder::longTable_verticalMerge_keptInOnePart_data()
+{
+    QTest::addColumn<int>("mergeFrom"); // the row whose middle cell continues down
+    QTest::addColumn<int>("mergeTo");
+    QTest::addColumn<int>("firstPartRows");
+    QTest::newRow("across the boundary") << 95 << 105 << 106;
+    QTest::newRow("ending at the boundary") << 90 << 99 << 100;
+    QTest::newRow("starting at the boundary") << 100 << 110 << 100;
+    QTest::newRow("over two boundaries") << 50 << 230 << 231;
+}
+
+void TestRtfTableBuilder::longTable_verticalMerge_keptInOnePart()
+{
+    QFETCH(int, mergeFrom);
+    QFETCH(int, mergeTo);
+    QFETCH(int, firstPartRows);
+    const int rows = 300;
+    const auto document = read(borderedTable(rows, mergeFrom, mergeTo, nullptr), 4096);
+    const QList<QTextTable *> parts = tablesOf(*document);
+    QCOMPARE(parts.at(0)->rows(), firstPartRows);
+    int total = 0;
+    for (QTextTable *part : std::as_const(parts))
+        total += part->rows();
+    QCOMPARE(total, rows);
+    const QString top = u"m"_qs + QString::number(mergeFrom) + u'.';
+    QCOMPARE(cellPlaceOf(*document, top).at(2), mergeTo - mergeFrom + 1);
+    const QString lastRow = u"r"_qs + QString::number(mergeTo) + u'.';
+    QCOMPARE(cursorAt(*document, top).currentTable(), cursorAt(*document, lastRow).currentTable());
+}
+
+void TestRtfTableBuilder::longTable_nestedTable_staysInItsCell()
+{
+    // A nested table in the 150th row of a long table.
+    QByteArray rtf("{\\rtf1\\ansi\n");
+    for (int i = 0; i < 300; ++i) {
+        rtf += "\\trowd\\cellx3000\\cellx6000\n\\pard\\intbl r" + QByteArray::number(i) + ".";
+        if (i == 150)
+            rtf += "\\par\\itap2 n1\\nestcell n2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+                   "\\pard\\intbl\\itap1 ";
+        rtf += "\\cell s\\cell\\row\n";
+    }
+    const auto document = read(rtf + "\\pard after\\par}", 4096);
+    QTextTable *inner = cursorAt(*document, "n1").currentTable();
+    QVERIFY(inner);
+    QCOMPARE(inner->columns(), 2);
+    QCOMPARE(inner->parentFrame(), cursorAt(*document, "r150.").currentTable());
+    QCOMPARE(tablesOf(*document).size(), 3);
+    QCOMPARE(cellPlaceOf(*document, "r150."), (QList{50, 0, 1, 1}));
 }
 
 void TestRtfTableBuilder::tableGrid_tooManyBoundaries_capped_data()
@@ -204,11 +328,15 @@ void TestRtfTableBuilder::tableGrid_tooManyBoundaries_capped()
     QFETCH(int, columns);
     QFETCH(bool, widths);
     const auto document = read(data, 1000);
-    QTextTable *table = cursorAt(*document, "r1").currentTable();
-    QVERIFY(table);
-    QCOMPARE(table->rows(), rows);
-    QCOMPARE(table->columns(), columns);
-    QCOMPARE(table->format().columnWidthConstraints().size(), widths ? columns : 0);
+    QVERIFY(cursorAt(*document, "r1").currentTable());
+    // A long table comes in parts, each with the grid of the whole.
+    int total = 0;
+    for (QTextTable *table : tablesOf(*document)) {
+        total += table->rows();
+        QCOMPARE(table->columns(), columns);
+        QCOMPARE(table->format().columnWidthConstraints().size(), widths ? columns : 0);
+    }
+    QCOMPARE(total, rows);
     // Nothing is lost: every cell's text is in the table.
     QCOMPARE(plainText(*document).count(u's'), rows);
 }
