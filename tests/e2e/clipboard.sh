@@ -14,11 +14,7 @@ pids+=($!)
 sleep 1
 
 dir="$work/clip"; fixture "$dir"
-start_program "$dir"
-win=$(main_window); check "main window appears" $? "no window"
-sleep 1
-client_origin "$win"
-view_y=$((Y + 3 + 28 + 12))
+open_main_window "$dir"
 # A double-click selects the second word of the start-up page, "мир".
 xdotool mousemove $((X + 150)) "$view_y" click --repeat 2 --delay 80 1
 sleep 0.5

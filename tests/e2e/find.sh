@@ -7,11 +7,7 @@ source "$(dirname "$0")/lib.sh" "$1"
 
 dir="$work/find"; fixture "$dir"
 { cp1251 "кот Кот котёл КОТ"; printf '\r\n'; cp1251 "конец"; printf '\r\n'; } >"$dir/zelmos.txt"
-start_program "$dir"
-win=$(main_window); check "main window appears" $? "no window"
-sleep 1
-client_origin "$win"   # sets X and Y
-view_y=$((Y + 3 + 28 + 12))
+open_main_window "$dir"
 
 # A double-click selects the first word, which the auto-copy puts on the clipboard.
 printf '' | xclip -selection clipboard

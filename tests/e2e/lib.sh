@@ -102,6 +102,17 @@ press() { # press WINDOW [MODIFIER] KEY
 # box comes first when start-up fails.
 main_window() { wait_window '^Тальвир$'; }
 
+# Starts the program in DIR and waits for its main window: sets win, X and Y
+# (its client area) and view_y, the height of the view's first text line
+# (below the bevel, 3 px, and the toolbar, about 28 px).
+open_main_window() { # open_main_window DIR
+    start_program "$1"
+    win=$(main_window); check "main window appears" $? "no window"
+    sleep 1
+    client_origin "$win"
+    view_y=$((Y + 3 + 28 + 12))
+}
+
 finish() {
     echo "e2e: $passed passed, $failed failed"
     [ "$failed" -eq 0 ]

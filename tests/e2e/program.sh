@@ -7,13 +7,8 @@ source "$(dirname "$0")/lib.sh" "$1"
 
 # 1. Start-up with every file, then a mouse selection lands on the clipboard.
 dir="$work/full"; fixture "$dir"
-start_program "$dir"
-win=$(main_window); check "main window appears" $? "no window"
-sleep 1
-client_origin "$win"   # sets X and Y
-# The view starts below the bevel (3 px) and the toolbar (about 26 px); its
-# first line is the first text line. Drag across the first word.
-view_y=$((Y + 3 + 28 + 12))
+open_main_window "$dir"
+# Drag across the first word.
 printf '' | xclip -selection clipboard
 # From inside the first word into the second: the selection grows by whole
 # words, and the final one is on the clipboard.
