@@ -209,7 +209,7 @@ QString RtfReader::plainText(const QTextDocument &document)
     // From the end, so that the positions before stay where they are. A seam
     // is an empty paragraph: its separator follows at its position.
     for (QTextBlock block = document.lastBlock(); block.isValid(); block = block.previous()) {
-        if (block.blockFormat().boolProperty(TableBuilder::seamProperty) && block.position() < text.size())
+        if (block.blockFormat().boolProperty(BlockMarks::tableSeam) && block.position() < text.size())
             text.remove(block.position(), 1);
     }
     return text;

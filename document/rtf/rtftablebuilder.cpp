@@ -67,7 +67,7 @@ void TableBuilder::startPart()
     close();
     QTextBlockFormat seam;
     seam.setLineHeight(0, QTextBlockFormat::FixedHeight);
-    seam.setProperty(seamProperty, true);
+    seam.setProperty(BlockMarks::tableSeam, true);
     m_cursor.setBlockFormat(seam);
     next.table = m_cursor.insertTable(1, next.columns, format);
     m_tables.push_back(next);

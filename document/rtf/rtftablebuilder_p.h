@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/blockmarks.h"
 #include "document/rtf/rtfrowdefinition_p.h"
 
 #include <QList>
@@ -72,12 +73,11 @@ struct TableLevel
 // same columns and widths), a row that continues a cell above (\clvmrg) stays
 // in its part, and no border is doubled where the parts meet. Qt keeps a
 // paragraph between two tables; that one is flattened to no height and
-// marked with seamProperty (RtfReader::plainText leaves it out).
+// marked with BlockMarks::tableSeam (RtfReader::plainText leaves it out).
 class TableBuilder
 {
 public:
     static constexpr int partRows = 100;
-    static constexpr int seamProperty = QTextFormat::UserProperty + 0x5254;
     static constexpr int maxTableRows = 1'000'000;
     // A row that brings a new column boundary past this many rows lays its cells
     // on the columns the table has: splitting a column re-merges every row above.
