@@ -27,10 +27,14 @@ AddDictionaryDialog::AddDictionaryDialog(QWidget *parent)
     m_fileEdit->setObjectName("fileEdit");
     m_fileEdit->setGeometry(8, 16, 233, 21);
     m_fileEdit->setToolTip(QStringLiteral("Файл"));
+    // The edits have no label beside them: a screen reader says the hint's words.
+    m_fileEdit->setAccessibleName(QStringLiteral("Файл"));
+    m_fileEdit->lineEdit()->setAccessibleName(QStringLiteral("Файл"));
     m_nameEdit = new QLineEdit(m_dictionaryBox);
     m_nameEdit->setObjectName("nameEdit");
     m_nameEdit->setGeometry(8, 48, 233, 21);
     m_nameEdit->setToolTip(QStringLiteral("Название"));
+    m_nameEdit->setAccessibleName(QStringLiteral("Название"));
     m_nameEdit->setMaxLength(29);
     m_nameEdit->setValidator(new SingleLineValidator(m_nameEdit));
     m_addButton = new QPushButton(QStringLiteral("Добавить"), m_dictionaryBox);

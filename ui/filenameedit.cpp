@@ -18,6 +18,7 @@ FileNameEdit::FileNameEdit(QWidget *parent) : QWidget(parent)
     m_browseButton = new QToolButton(this);
     m_browseButton->setObjectName("browseButton");
     m_browseButton->setText(QStringLiteral("…"));
+    m_browseButton->setAccessibleName(QStringLiteral("Выбрать файл"));
     m_browseButton->setFocusPolicy(Qt::NoFocus);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

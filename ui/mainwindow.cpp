@@ -106,6 +106,8 @@ QToolButton *MainWindow::addButton(const char *objectName, const QString &hint, 
     auto *button = new QToolButton(m_toolBar);
     button->setObjectName(objectName);
     button->setToolTip(hint);
+    // A picture-only button: a screen reader says the hint's words.
+    button->setAccessibleName(hint);
     button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
     button->setAutoRaise(true);
     button->setFixedSize(23, 22);
@@ -127,6 +129,7 @@ void MainWindow::buildToolBar()
 
     m_sectionChooser = new SectionChooser(m_toolBar);
     m_sectionChooser->setObjectName("sectionChooser");
+    m_sectionChooser->setAccessibleName(QStringLiteral("Выберите нужный вам раздел"));
     connect(m_sectionChooser, &SectionChooser::chosen, this, &MainWindow::showChosenSection);
     m_toolBar->addWidget(m_sectionChooser);
 
