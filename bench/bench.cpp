@@ -1,11 +1,10 @@
-// The benchmark: generated dictionaries shown by the program's view and, side
-// by side, by a bare QTextEdit and QPlainTextEdit, each measurement in a child
-// process of its own. Prints one Markdown table (times in ms, memory in MB).
-//   talvir_bench [--repeat N] [--quick] [--only TEXT] [--program]
-// --repeat N takes the median of N runs (default 1); --quick leaves out the
-// 16 MB files; --only runs the cases whose label holds TEXT; --program leaves
-// out the bare widgets. Not a test: no
-// figure fails anything. scripts/bench runs it under Xvfb.
+// The benchmark: generated dictionaries of every shape the view must hold,
+// shown by the program's view and, side by side, by a bare QTextEdit and
+// QPlainTextEdit, each measurement in a child process of its own. For every
+// gesture it reports the longest stall: how long the window could not answer,
+// as a user feels it. Prints one Markdown table (times in ms, memory in MB).
+// Not a test: no figure fails anything. scripts/bench runs it under Xvfb;
+// talvir_bench --help says how to pick one shape and gesture.
 
 #include "bench/dictionaries.h"
 #include "bench/measure.h"
@@ -15,16 +14,42 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using BenchMeasure::Shower;
 
 namespace {
+
+const char usage[] =
+    "Usage: talvir_bench [--only SHAPES] [--gesture GESTURES] [--quick] [--program]\n"
+    "                    [--repeat N] [--timeout SECONDS] [--stallmeter PATH] [--list]\n"
+    "\n"
+    "Generates dictionaries of each shape, shows each in the program's view and in a\n"
+    "bare QTextEdit and QPlainTextEdit (each in a child process of its own), does each\n"
+    "gesture and prints one Markdown table. A stall is how late a 10 ms timer in the\n"
+    "measured process came: how long its window could not answer.\n"
+    "\n"
+    "  --only SHAPES       shapes to run, comma-separated: a shape's name or part of its\n"
+    "                      label (plain-crlf, one-line, rtf, table, ...; see --list)\n"
+    "  --gesture GESTURES  gestures to run, comma-separated (see --list); the load is\n"
+    "                      always measured\n"
+    "  --quick             the program only, one run: one shape and gesture in a minute,\n"
+    "                      e.g. --quick --only one-line --gesture width\n"
+    "  --program           leave out the bare Qt widgets\n"
+    "  --repeat N          the median of N runs of each measurement (default 1)\n"
+    "  --timeout SECONDS   give up on one measurement after this long (default 300)\n"
+    "  --stallmeter PATH   also measure the stall of the load and of each later gesture\n"
+    "                      from outside: PATH is stallmeter.py (../shared/tools/), which\n"
+    "                      pings the window every 10 ms as a window manager does and\n"
+    "                      times the answers (needs python3-xlib)\n"
+    "  --list              print the shapes and gestures and exit\n";
 
 using Figures = QMap<QString, double>;
 
@@ -38,25 +63,82 @@ const char *showerArgument(Shower shower)
     return "";
 }
 
-struct Case
+struct Gesture
 {
-    QString label;
-    QString file;
-    QList<Shower> showers;
-    bool jumpEarly = false; // also measure Ctrl+End right after the first paint
+    const char *name;
+    const char *what;
+    bool early; // done at once after the pick, in a process of its own
 };
 
-// Runs one measurement in a child process; empty figures when it failed.
-Figures runChild(const QStringList &arguments)
+const QList<Gesture> gestures = {
+    {"load", "the pick: first paint, fully loaded, longest stall, peak memory", false},
+    {"width", "widen the window (800 to 1100 px), then narrow it (to 640 px); memory after", false},
+    {"font", "change the font (DejaVu Serif 15)", false},
+    {"end", "Ctrl+End, once loaded", false},
+    {"home", "Ctrl+Home, once loaded", false},
+    {"pagedown", "Page Down from the top, once loaded", false},
+    {"select-all", "Ctrl+A with the auto-copy, once loaded", false},
+    {"paste", "another program (xclip) reads the clipboard after that Ctrl+A", false},
+    {"find-early", "Find Next for the word on the last line, at once after the pick", true},
+    {"select-early", "Ctrl+A and a paste elsewhere at once after the pick; the length pasted "
+                     "against the whole text's",
+     true},
+    {"end-early", "Ctrl+End at once after the pick", true},
+};
+
+struct Shape
+{
+    QString name;  // for --only
+    QString label; // in the table
+    QString fileName;
+    std::function<QByteArray()> generate;
+    QList<Shower> showers;
+};
+
+const QList<Shower> allShowers = {Shower::Program, Shower::TextEdit, Shower::PlainTextEdit};
+// A bare QPlainTextEdit drops tables and pictures: no comparison there.
+const QList<Shower> richShowers = {Shower::Program, Shower::TextEdit};
+
+QList<Shape> shapes()
+{
+    using namespace BenchDictionaries;
+    constexpr qsizetype size = 16'700'000;
+    return {
+        {"plain-crlf", "plain 16.7 MB, CR LF", "plain-crlf.txt",
+         [] { return plain(size, LineEnd::CrLf); }, allShowers},
+        {"plain-lf", "plain 16.7 MB, LF", "plain-lf.txt", [] { return plain(size, LineEnd::Lf); },
+         {Shower::Program}},
+        {"plain-cr", "plain 16.7 MB, CR", "plain-cr.txt", [] { return plain(size, LineEnd::Cr); },
+         {Shower::Program}},
+        {"short-lines", "1,000,000 short lines", "short-lines.txt",
+         [] { return shortLines(1'000'000); }, allShowers},
+        {"one-line", "one 16 MB line", "one-line.txt", [] { return oneLine(16'000'000); },
+         allShowers},
+        {"rtf", "RTF dictionary 16.7 MB", "dictionary.rtf", [] { return rtf(size); }, allShowers},
+        {"table", "RTF, 20,000 unbordered rows", "table-unbordered.rtf",
+         [] { return rtfTable(20'000, false); }, richShowers},
+        {"tables", "RTF, 2,000 ten-row tables with text between", "tables.rtf",
+         [] { return rtfTables(2'000, 10, 17'700'000); }, richShowers},
+        {"pictures", "RTF, 2,000 small pictures", "pictures.rtf",
+         [] { return rtfPictures(2'000); }, richShowers},
+    };
+}
+
+// Runs one measurement in a child process; the figures it printed before it
+// ended, failed or timed out.
+Figures runChild(const QStringList &arguments, int timeoutSeconds)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(300'000)) {
+    if (!child.waitForFinished(timeoutSeconds * 1000)) {
         child.kill();
         child.waitForFinished();
-        std::fprintf(stderr, "  timed out: %s\n", qPrintable(arguments.join(u' ')));
-        return {};
+        std::fprintf(stderr, "  timed out after %d s: %s\n", timeoutSeconds,
+                     qPrintable(arguments.join(u' ')));
+    } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "  failed (exit %d): %s\n", child.exitCode(),
+                     qPrintable(arguments.join(u' ')));
     }
     Figures figures;
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
@@ -68,18 +150,15 @@ Figures runChild(const QStringList &arguments)
                 figures.insert(QString::fromLatin1(pair.left(eq)), pair.mid(eq + 1).toDouble());
         }
     }
-    if (figures.isEmpty())
-        std::fprintf(stderr, "  failed (exit %d): %s\n", child.exitCode(),
-                     qPrintable(arguments.join(u' ')));
     return figures;
 }
 
 // The median of each figure over repeat runs.
-Figures medianOf(const QStringList &arguments, int repeat)
+Figures medianOf(const QStringList &arguments, int repeat, int timeoutSeconds)
 {
     QMap<QString, QList<double>> runs;
     for (int i = 0; i < repeat; ++i) {
-        const Figures figures = runChild(arguments);
+        const Figures figures = runChild(arguments, timeoutSeconds);
         for (auto it = figures.begin(); it != figures.end(); ++it)
             runs[it.key()].append(it.value());
     }
@@ -92,12 +171,28 @@ Figures medianOf(const QStringList &arguments, int repeat)
     return medians;
 }
 
+QString number(double value) { return QString::number(value, 'f', value < 10 ? 1 : 0); }
+
 QString cell(const Figures &figures, const QString &name)
 {
-    if (!figures.contains(name))
+    if (!figures.contains(name == QLatin1String("pastedEarly") ? QStringLiteral("wholeMchars")
+                                                                : name))
         return QStringLiteral("–");
     const double value = figures.value(name);
-    return QString::number(value, 'f', value < 10 ? 1 : 0);
+    if (value < 0)
+        return QStringLiteral("did not settle");
+    if (name == QLatin1String("findFound"))
+        return value > 0 ? QStringLiteral("found") : QStringLiteral("NOT FOUND");
+    if (name == QLatin1String("pastedEarly")) {
+        const double whole = figures.value("wholeMchars");
+        const double early = figures.value("earlyPastedMchars");
+        const QString both = QString::number(early, 'f', 2) + QStringLiteral(" of ")
+                             + QString::number(whole, 'f', 2);
+        return std::abs(early - whole) < 1e-6 ? QStringLiteral("whole, ") + both : both;
+    }
+    if (name.endsWith(QLatin1String("Mchars")))
+        return QString::number(value, 'f', 2);
+    return number(value);
 }
 
 void printRow(const QString &file, const QString &measure, const QString &program,
@@ -109,29 +204,54 @@ void printRow(const QString &file, const QString &measure, const QString &progra
     std::fflush(stdout);
 }
 
-void printCase(const QString &label, const QMap<Shower, Figures> &results)
+void printShape(const QString &label, const QMap<Shower, Figures> &results)
 {
     static const QList<std::pair<QString, QString>> measures = {
         {"firstPaint", "pick → first paint, ms"},
         {"loaded", "pick → fully loaded and laid out, ms"},
         {"loadStall", "longest stall while loading, ms"},
-        {"peakMB", "peak memory, MB"},
-        {"jumpEnd", "Ctrl+End right after the first paint, ms"},
-        {"navStall", "longest step: Ctrl+Home/End, Page Down, scroll bar, ms"},
-        {"selectAll", "Ctrl+A with auto-copy, ms"},
-        {"clipboardText", "clipboard text read back after Ctrl+A, ms"},
-        {"shiftUp", "Shift+Up with all selected, ms"},
+        {"peakMB", "peak memory when loaded, MB"},
+        {"width1Stall", "first width change, longest stall, ms"},
+        {"width2Stall", "second width change, longest stall, ms"},
+        {"rssAfterWidthMB", "memory after the width changes, MB"},
+        {"peakAfterWidthMB", "peak memory up to then, MB"},
+        {"fontStall", "font change, longest stall, ms"},
+        {"endStall", "Ctrl+End, longest stall, ms"},
+        {"homeStall", "Ctrl+Home, longest stall, ms"},
+        {"pageDownStall", "Page Down, longest stall, ms"},
+        {"selectAllStall", "Ctrl+A with auto-copy, longest stall, ms"},
+        {"pasteStall", "another program pastes it, longest stall, ms"},
+        {"pasteMs", "that paste takes, ms"},
+        {"pastedMchars", "characters pasted, millions"},
+        {"endEarlyStall", "Ctrl+End at once after the pick, longest stall, ms"},
+        {"findFound", "find the last line's word at once after the pick"},
+        {"findMs", "that find: until the word is selected, ms"},
+        {"findStall", "that find: longest stall, ms"},
+        {"selectStall", "Ctrl+A and paste at once after the pick, longest stall, ms"},
+        {"earlyPasteMs", "that paste takes, ms"},
+        {"pastedEarly", "that paste: characters (millions) of the whole text"},
     };
     for (const auto &[name, measure] : measures) {
         const Figures program = results.value(Shower::Program);
-        if (!program.contains(name))
+        const QString key = name == QLatin1String("pastedEarly") ? QStringLiteral("wholeMchars")
+                                                                  : name;
+        if (!program.contains(key))
             continue;
         const Figures textEdit = results.value(Shower::TextEdit);
         QString ratio = QStringLiteral("–");
-        if (textEdit.value(name) > 0)
-            ratio = QString::number(program.value(name) / textEdit.value(name), 'f', 2) + u'×';
+        if (name.endsWith(QLatin1String("Stall")) || name.endsWith(QLatin1String("MB"))
+            || name == QLatin1String("loaded") || name == QLatin1String("firstPaint")) {
+            if (textEdit.value(name) > 0 && program.value(name) >= 0)
+                ratio = QString::number(program.value(name) / textEdit.value(name), 'f', 2) + u'×';
+        }
         printRow(label, measure, cell(program, name), cell(textEdit, name),
                  cell(results.value(Shower::PlainTextEdit), name), ratio);
+        QString ping = name;
+        ping.replace(QLatin1String("Stall"), QLatin1String("Ping"));
+        if (ping != name && program.contains(ping))
+            printRow(label, QStringLiteral("the same, from outside (window-manager ping), ms"),
+                     cell(program, ping), cell(textEdit, ping),
+                     cell(results.value(Shower::PlainTextEdit), ping), QStringLiteral("–"));
     }
 }
 
@@ -157,7 +277,6 @@ void measureCatalogue(const QString &dir)
     writeFile(dir + "/names.txt", BenchDictionaries::catalogueNames(count));
     writeFile(dir + "/files.txt", BenchDictionaries::catalogueFiles(count));
     const QString before = QDir::currentPath();
-    QDir().mkpath(dir);
     QDir::setCurrent(dir);
     Catalogue catalogue;
     const double load = elapsedMs([&] {
@@ -166,10 +285,9 @@ void measureCatalogue(const QString &dir)
     });
     const double save = elapsedMs([&] { catalogue.save(); });
     QDir::setCurrent(before);
-    printRow("catalogue, 100,000 sections", "load names.txt and files.txt, ms",
-             QString::number(load, 'f', 1), "–", "–", "–");
-    printRow("catalogue, 100,000 sections", "save both, ms", QString::number(save, 'f', 1), "–",
+    printRow("catalogue, 100,000 sections", "load names.txt and files.txt, ms", number(load), "–",
              "–", "–");
+    printRow("catalogue, 100,000 sections", "save both, ms", number(save), "–", "–", "–");
 }
 
 void copyFolder(const QString &from, const QString &to)
@@ -179,11 +297,80 @@ void copyFolder(const QString &from, const QString &to)
         QFile::copy(from + u'/' + name, to + u'/' + name);
 }
 
-void printStartup(const QString &label, const Figures &figures)
+// The start-up in a copy of the demo folder whose catalogue has count names
+// (the demo's own sections first).
+Figures startup(const QString &dir, int count, int repeat, int timeoutSeconds)
 {
-    printRow(label, "window shown, ms", cell(figures, "windowShown"), "–", "–", "–");
-    printRow(label, "first paint, ms", cell(figures, "firstPaint"), "–", "–", "–");
-    printRow(label, "start-up page fully loaded, ms", cell(figures, "loaded"), "–", "–", "–");
+    copyFolder(QStringLiteral(TALVIR_DEMO_DIR), dir);
+    QFile demoNames(dir + "/names.txt");
+    QFile demoFiles(dir + "/files.txt");
+    if (!demoNames.open(QIODevice::ReadOnly) || !demoFiles.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> names = demoNames.readAll().split('\n');
+    QList<QByteArray> files = demoFiles.readAll().split('\n');
+    demoNames.close();
+    demoFiles.close();
+    const auto firstLines = [&](const QList<QByteArray> &lines, const QByteArray &more) {
+        QByteArray text;
+        for (int i = 0; i < std::min<qsizetype>(count, lines.size()); ++i) {
+            if (!lines.at(i).trimmed().isEmpty())
+                text += lines.at(i).trimmed() + "\r\n";
+        }
+        return text + more;
+    };
+    const int generated = std::max(0, count - int(names.size()));
+    writeFile(dir + "/names.txt", firstLines(names, BenchDictionaries::catalogueNames(generated)));
+    writeFile(dir + "/files.txt", firstLines(files, BenchDictionaries::catalogueFiles(generated)));
+    return medianOf({"--startup", dir}, repeat, timeoutSeconds);
+}
+
+void printStartups(const Figures &few, const Figures &many)
+{
+    static const QList<std::pair<QString, QString>> measures = {
+        {"windowShown", "main window's show() returned, ms"},
+        {"viewPaint", "first paint of the window with its view, ms"},
+        {"loaded", "start-up page fully loaded, ms"},
+    };
+    for (const auto &[name, measure] : measures) {
+        printRow("start-up, 2 names", measure, cell(few, name), "–", "–", "–");
+        printRow("start-up, 100,000 names", measure, cell(many, name), "–", "–", "–");
+        if (few.contains(name) && many.contains(name))
+            printRow("start-up, 100,000 names", measure + QStringLiteral(": later by"),
+                     number(many.value(name) - few.value(name)), "–", "–", "–");
+    }
+}
+
+bool matchesAny(const QStringList &filters, const QString &name, const QString &label)
+{
+    if (filters.isEmpty())
+        return true;
+    for (const QString &filter : filters) {
+        if (name == filter || label.contains(filter, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QStringList splitList(const QString &list)
+{
+    QStringList items = list.split(u',', Qt::SkipEmptyParts);
+    for (QString &item : items)
+        item = item.trimmed();
+    return items;
+}
+
+void printList()
+{
+    std::printf("Shapes (--only):\n");
+    for (const Shape &shape : shapes())
+        std::printf("  %-12s %s\n", qPrintable(shape.name), qPrintable(shape.label));
+    std::printf("  %-12s %s\n", "startup",
+                "the program's start-up with 2 names and with 100,000 names, to the view's first "
+                "paint");
+    std::printf("  %-12s %s\n", "catalogue", "load and save a catalogue of 100,000 names");
+    std::printf("Gestures (--gesture):\n");
+    for (const Gesture &gesture : gestures)
+        std::printf("  %-12s %s\n", gesture.name, gesture.what);
 }
 
 } // namespace
@@ -197,102 +384,108 @@ int main(int argc, char *argv[])
         const Shower shower = what == "textedit"        ? Shower::TextEdit
                               : what == "plaintextedit" ? Shower::PlainTextEdit
                                                         : Shower::Program;
-        return BenchMeasure::measureFile(shower, arguments.at(3), arguments.contains("--jump"));
+        const QString gesture = arguments.size() >= 5 ? arguments.at(4) : QString();
+        if (gesture.endsWith(QLatin1String("-early")))
+            return BenchMeasure::measureEarly(shower, arguments.at(3), gesture);
+        return BenchMeasure::measureGestures(shower, arguments.at(3), splitList(gesture));
     }
     if (arguments.size() >= 3 && arguments.at(1) == "--startup")
         return BenchMeasure::measureStartup(arguments.at(2));
 
     int repeat = 1;
-    bool quick = false;
+    int timeoutSeconds = 300;
     bool programOnly = false;
-    QString only;
+    QStringList onlyShapes;
+    QStringList onlyGestures;
     for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments.at(i) == "--repeat" && i + 1 < arguments.size())
+        const QString argument = arguments.at(i);
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--repeat" && hasValue) {
             repeat = std::max(1, arguments.at(++i).toInt());
-        else if (arguments.at(i) == "--quick")
-            quick = true;
-        else if (arguments.at(i) == "--only" && i + 1 < arguments.size())
-            only = arguments.at(++i);
-        else if (arguments.at(i) == "--program")
+        } else if (argument == "--timeout" && hasValue) {
+            timeoutSeconds = std::max(1, arguments.at(++i).toInt());
+        } else if (argument == "--quick" || argument == "--program") {
             programOnly = true;
+        } else if (argument == "--only" && hasValue) {
+            onlyShapes = splitList(arguments.at(++i));
+        } else if (argument == "--gesture" && hasValue) {
+            onlyGestures = splitList(arguments.at(++i));
+        } else if (argument == "--stallmeter" && hasValue) {
+            // The measuring children read it (see PingMeter).
+            qputenv("TALVIR_BENCH_STALLMETER", QFileInfo(arguments.at(++i)).absoluteFilePath().toLocal8Bit());
+        } else if (argument == "--list") {
+            printList();
+            return 0;
+        } else {
+            const bool help = argument == "--help" || argument == "-h";
+            std::fputs(usage, help ? stdout : stderr);
+            return help ? 0 : 1;
+        }
     }
+    for (const QString &name : onlyGestures) {
+        if (std::none_of(gestures.begin(), gestures.end(),
+                         [&](const Gesture &g) { return name == QLatin1String(g.name); })) {
+            std::fprintf(stderr, "unknown gesture: %s (see --list)\n", qPrintable(name));
+            return 1;
+        }
+    }
+    const auto gestureWanted = [&](const Gesture &gesture) {
+        return onlyGestures.isEmpty() || onlyGestures.contains(QLatin1String(gesture.name));
+    };
+    QStringList loadedGestures; // the ones done in the loading process
+    QStringList earlyGestures;
+    for (const Gesture &gesture : gestures) {
+        if (gestureWanted(gesture))
+            (gesture.early ? earlyGestures : loadedGestures).append(QLatin1String(gesture.name));
+    }
+    // With only early gestures asked for, the load is still worth a line.
+    if (loadedGestures.isEmpty())
+        loadedGestures.append(QStringLiteral("load"));
 
     QTemporaryDir dir;
     const QString at = dir.path() + u'/';
-    using BenchDictionaries::LineEnd;
-    const QList<Shower> all = {Shower::Program, Shower::TextEdit, Shower::PlainTextEdit};
-    QList<Case> cases;
-    struct Size
-    {
-        const char *name;
-        qsizetype bytes;
-    };
-    QList<Size> sizes = {{"1 MB", 1'000'000}, {"4 MB", 4'000'000}};
-    if (!quick)
-        sizes.append({"16.7 MB", 16'700'000});
     std::fprintf(stderr, "generating dictionaries in %s\n", qPrintable(dir.path()));
-    for (const Size &size : sizes) {
-        const bool big = size.bytes > 10'000'000;
-        const QString plain = at + QStringLiteral("plain-crlf-%1.txt").arg(size.bytes);
-        writeFile(plain, BenchDictionaries::plain(size.bytes, LineEnd::CrLf));
-        cases.append({QStringLiteral("plain CR LF, %1").arg(size.name), plain, all, big});
-        if (big) {
-            const QString lf = at + QStringLiteral("plain-lf-%1.txt").arg(size.bytes);
-            writeFile(lf, BenchDictionaries::plain(size.bytes, LineEnd::Lf));
-            cases.append({QStringLiteral("plain LF, %1").arg(size.name), lf, {Shower::Program}});
-            const QString cr = at + QStringLiteral("plain-cr-%1.txt").arg(size.bytes);
-            writeFile(cr, BenchDictionaries::plain(size.bytes, LineEnd::Cr));
-            cases.append({QStringLiteral("plain CR, %1").arg(size.name), cr, {Shower::Program}});
-        }
-        const QString rtf = at + QStringLiteral("dictionary-%1.rtf").arg(size.bytes);
-        writeFile(rtf, BenchDictionaries::rtf(size.bytes));
-        cases.append({QStringLiteral("RTF dictionary, %1").arg(size.name), rtf, all, big});
-    }
-    const QString table = at + QStringLiteral("table-20000.rtf");
-    writeFile(table, BenchDictionaries::rtfTable(20'000));
-    cases.append({QStringLiteral("RTF, one table of 20,000 rows (%1 MB)")
-                      .arg(QFile(table).size() / 1e6, 0, 'f', 1),
-                  table, {Shower::Program, Shower::TextEdit}, false});
 
     std::printf("| file | measure | program | QTextEdit | QPlainTextEdit | program / QTextEdit |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    for (const Case &c : cases) {
-        if (!only.isEmpty() && !c.label.contains(only))
+    for (const Shape &shape : shapes()) {
+        if (!matchesAny(onlyShapes, shape.name, shape.label))
             continue;
+        const QString file = at + shape.fileName;
+        const QByteArray bytes = shape.generate();
+        if (!writeFile(file, bytes)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 2;
+        }
+        const QString label =
+            shape.label + QStringLiteral(" (%1 MB)").arg(bytes.size() / 1e6, 0, 'f', 1);
         QMap<Shower, Figures> results;
-        for (Shower shower : c.showers) {
+        for (Shower shower : shape.showers) {
             if (programOnly && shower != Shower::Program)
                 continue;
-            std::fprintf(stderr, "%s: %s\n", qPrintable(c.label), showerArgument(shower));
-            Figures figures = medianOf({"--measure", showerArgument(shower), c.file}, repeat);
-            if (c.jumpEarly) {
-                const Figures early =
-                    medianOf({"--measure", showerArgument(shower), c.file, "--jump"}, repeat);
-                if (early.contains("jumpEnd"))
-                    figures.insert("jumpEnd", early.value("jumpEnd"));
+            std::fprintf(stderr, "%s: %s\n", qPrintable(label), showerArgument(shower));
+            Figures figures = medianOf(
+                {"--measure", showerArgument(shower), file, loadedGestures.join(u',')}, repeat,
+                timeoutSeconds);
+            for (const QString &gesture : earlyGestures) {
+                const Figures early = medianOf({"--measure", showerArgument(shower), file, gesture},
+                                               repeat, timeoutSeconds);
+                for (auto it = early.begin(); it != early.end(); ++it)
+                    figures.insert(it.key(), it.value());
             }
             results.insert(shower, figures);
         }
-        printCase(c.label, results);
+        printShape(label, results);
+        QFile::remove(file);
     }
 
-    if (only.isEmpty() || QStringLiteral("catalogue").contains(only))
+    if (matchesAny(onlyShapes, "catalogue", "catalogue"))
         measureCatalogue(at + "catalogue");
-    if (only.isEmpty() || QStringLiteral("start-up").contains(only)) {
-        const QString demo = at + "demo";
-        copyFolder(QStringLiteral(TALVIR_DEMO_DIR), demo);
-        std::fprintf(stderr, "start-up on the demo folder\n");
-        printStartup("start-up on the demo folder", medianOf({"--startup", demo}, repeat));
-        if (!quick) {
-            const QString bigStart = at + "big-start";
-            copyFolder(QStringLiteral(TALVIR_DEMO_DIR), bigStart);
-            QFile::remove(bigStart + "/zelmos.txt");
-            writeFile(bigStart + "/zelmos.txt",
-                      BenchDictionaries::plain(16'700'000, LineEnd::CrLf));
-            std::fprintf(stderr, "start-up with a 16.7 MB start-up page\n");
-            printStartup("start-up, 16.7 MB zelmos.txt",
-                         medianOf({"--startup", bigStart}, repeat));
-        }
+    if (matchesAny(onlyShapes, "startup", "start-up")) {
+        std::fprintf(stderr, "start-up with 2 names and with 100,000 names\n");
+        const Figures few = startup(at + "startup-2", 2, repeat, timeoutSeconds);
+        const Figures many = startup(at + "startup-100000", 100'000, repeat, timeoutSeconds);
+        printStartups(few, many);
     }
     return 0;
 }

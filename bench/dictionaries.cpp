@@ -1,5 +1,9 @@
 #include "bench/dictionaries.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
 namespace BenchDictionaries {
 
 namespace {
@@ -35,6 +39,44 @@ const QByteArray rtfHeader =
     "{\\f1\\fswiss\\fcharset204 Arial;}}{\\colortbl;\\red0\\green0\\blue128;\\red128\\green0\\blue0;}"
     "\\pard\\qc\\b\\f1\\fs28 Dictionary\\b0\\par\\pard\\f0\\fs24\n";
 
+const QByteArray rtfEnd = "\\pard " + hexEscaped(lastWord) + "\\par}";
+
+QByteArray rtfParagraph(int i)
+{
+    return "{\\b\\cf1 " + hexEscaped(cyrillicWord(i)) + "} {\\i\\cf2 [word" + QByteArray::number(i)
+           + "]} " + hexEscaped(cyrillicWord(i + 1) + " " + cyrillicWord(i + 2)) + "\\par\n";
+}
+
+QByteArray rowDefinition(bool bordered)
+{
+    const QByteArray border = "\\brdrs\\brdrw10";
+    const QByteArray cellBorders = bordered ? "\\clbrdrt" + border + "\\clbrdrl" + border
+                                                  + "\\clbrdrb" + border + "\\clbrdrr" + border
+                                            : QByteArray();
+    return "\\trowd\\trgaph108\\trleft0" + cellBorders + "\\cellx2500" + cellBorders + "\\cellx4500"
+           + cellBorders + "\\cellx9000\n";
+}
+
+QByteArray tableRow(int i, bool bordered)
+{
+    return rowDefinition(bordered) + "\\pard\\intbl{\\b " + hexEscaped(cyrillicWord(i)) + "}\\cell "
+           + "[word" + QByteArray::number(i) + "]\\cell "
+           + hexEscaped(cyrillicWord(i + 1) + " " + cyrillicWord(i + 2)) + "\\cell\\row\n";
+}
+
+QByteArray smallPng(int seed)
+{
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(seed * 37 % 360, 160, 230));
+    for (int y = 0; y < 24; ++y)
+        image.setPixel((seed + y) % 24, y, qRgb(0, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 } // namespace
 
 QByteArray plain(qsizetype bytes, LineEnd lineEnd)
@@ -45,7 +87,25 @@ QByteArray plain(qsizetype bytes, LineEnd lineEnd)
     for (int i = 0; text.size() < bytes; ++i)
         text += cyrillicWord(i) + " - " + cyrillicWord(i + 1) + " " + cyrillicWord(i + 2)
                 + ", word" + QByteArray::number(i) + end;
-    return text;
+    return text + lastWord + end;
+}
+
+QByteArray shortLines(int lines)
+{
+    QByteArray text;
+    text.reserve(qsizetype(lines) * 10);
+    for (int i = 0; i < lines - 1; ++i)
+        text += cyrillicWord(i) + "\r\n";
+    return text + lastWord + "\r\n";
+}
+
+QByteArray oneLine(qsizetype bytes)
+{
+    QByteArray text;
+    text.reserve(bytes + 256);
+    for (int i = 0; text.size() < bytes; ++i)
+        text += cyrillicWord(i) + ' ';
+    return text + lastWord;
 }
 
 QByteArray rtf(qsizetype bytes)
@@ -53,30 +113,44 @@ QByteArray rtf(qsizetype bytes)
     QByteArray text = rtfHeader;
     text.reserve(bytes + 256);
     for (int i = 0; text.size() < bytes; ++i)
-        text += "{\\b\\cf1 " + hexEscaped(cyrillicWord(i)) + "} {\\i\\cf2 [word"
-                + QByteArray::number(i) + "]} "
-                + hexEscaped(cyrillicWord(i + 1) + " " + cyrillicWord(i + 2)) + "\\par\n";
-    text += "}";
-    return text;
+        text += rtfParagraph(i);
+    return text + rtfEnd;
 }
 
-QByteArray rtfTable(int rows)
+QByteArray rtfTable(int rows, bool bordered)
 {
     QByteArray text = rtfHeader;
-    const QByteArray border = "\\brdrs\\brdrw10";
-    const QByteArray rowDefinition = "\\trowd\\trgaph108\\trleft0"
-                                     "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border
-                                     + "\\clbrdrr" + border + "\\cellx2500"
-                                     "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border
-                                     + "\\clbrdrr" + border + "\\cellx4500"
-                                     "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border
-                                     + "\\clbrdrr" + border + "\\cellx9000\n";
-    for (int i = 0; i < rows; ++i)
-        text += rowDefinition + "\\pard\\intbl{\\b " + hexEscaped(cyrillicWord(i)) + "}\\cell "
-                + "[word" + QByteArray::number(i) + "]\\cell "
-                + hexEscaped(cyrillicWord(i + 1) + " " + cyrillicWord(i + 2)) + "\\cell\\row\n";
-    text += "\\pard\\par}";
-    return text;
+    for (int i = 0; i < rows - 1; ++i)
+        text += tableRow(i, bordered);
+    text += rowDefinition(bordered) + "\\pard\\intbl " + hexEscaped(cyrillicWord(rows))
+            + "\\cell\\cell " + hexEscaped(lastWord) + "\\cell\\row\n";
+    return text + "\\pard\\par}";
+}
+
+QByteArray rtfTables(int tables, int rows, qsizetype bytes)
+{
+    QByteArray text = rtfHeader;
+    text.reserve(bytes + 256);
+    int paragraph = 0;
+    for (int table = 0; table < tables; ++table) {
+        for (int row = 0; row < rows; ++row)
+            text += tableRow(table * rows + row, true);
+        text += "\\pard\n";
+        const qsizetype blockEnd = rtfHeader.size() + bytes * (table + 1) / tables;
+        while (text.size() < blockEnd)
+            text += rtfParagraph(paragraph++);
+    }
+    return text + rtfEnd;
+}
+
+QByteArray rtfPictures(int pictures)
+{
+    QByteArray text = rtfHeader;
+    for (int i = 0; i < pictures; ++i)
+        text += "{\\b " + hexEscaped(cyrillicWord(i)) + "} {\\pict\\pngblip\\picw24\\pich24"
+                "\\picwgoal360\\pichgoal360\n" + smallPng(i).toHex() + "} [word"
+                + QByteArray::number(i) + "]\\par\n";
+    return text + rtfEnd;
 }
 
 QByteArray catalogueNames(int count)

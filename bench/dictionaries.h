@@ -3,7 +3,12 @@
 #include <QByteArray>
 
 // Deterministic dictionaries for the benchmark: the same bytes on every run.
+// Each one ends with lastWord (on its last line, in its last cell or after its
+// last picture), a word found nowhere else, for the find at the far end.
 namespace BenchDictionaries {
+
+// "заключение" in Windows-1251.
+inline constexpr char lastWord[] = "\xe7\xe0\xea\xeb\xfe\xf7\xe5\xed\xe8\xe5";
 
 enum class LineEnd { CrLf, Lf, Cr };
 
@@ -11,14 +16,29 @@ enum class LineEnd { CrLf, Lf, Cr };
 // bytes bytes.
 QByteArray plain(qsizetype bytes, LineEnd lineEnd);
 
+// lines lines of one short Cyrillic word each (3 to 11 letters), CR LF.
+QByteArray shortLines(int lines);
+
+// One line of at least bytes bytes: words separated by spaces, no line end.
+QByteArray oneLine(qsizetype bytes);
+
 // RTF as word processors write a dictionary: font and colour tables, bold
 // coloured headwords, italic notes, Cyrillic as \'hh escapes, one paragraph a
 // line.
 QByteArray rtf(qsizetype bytes);
 
 // RTF holding one table of rows rows and three columns (headword,
-// transcription, translation), with borders, after a heading.
-QByteArray rtfTable(int rows);
+// transcription, translation) after a heading; with bordered, every cell has
+// a border on each side.
+QByteArray rtfTable(int rows, bool bordered);
+
+// RTF of tables tables of rows bordered rows each, with dictionary paragraphs
+// between them, of about bytes bytes in all.
+QByteArray rtfTables(int tables, int rows, qsizetype bytes);
+
+// RTF of pictures paragraphs, each a headword and a small PNG picture
+// (24x24, a different one each time).
+QByteArray rtfPictures(int pictures);
 
 // names.txt and files.txt of a catalogue with count sections.
 QByteArray catalogueNames(int count);

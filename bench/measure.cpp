@@ -1,11 +1,16 @@
 #include "bench/measure.h"
 
+#include "bench/dictionaries.h"
+#include "bench/pingmeter.h"
+#include "bench/stallwatch.h"
 #include "common/cp1251.h"
 #include "document/documentloader.h"
 #include "ui/aboutwindow.h"
 #include "ui/adddictionarydialog.h"
+#include "ui/finddialog.h"
 #include "ui/mainwindow.h"
 #include "ui/textview.h"
+#include "ui/viewsearch.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,10 +20,15 @@
 #include <QKeyEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
@@ -28,61 +38,30 @@ namespace BenchMeasure {
 
 namespace {
 
-// Peak resident memory of this process so far, in MB (Linux; 0 elsewhere).
-double peakMegabytes()
+// A figure of /proc/self/status in MB (Linux; 0 elsewhere).
+double statusMegabytes(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
 }
 
-// Watches the event loop: the longest gap between two ticks of a 5 ms timer is
-// the longest time the window could not react.
-class StallWatch : public QObject
-{
-public:
-    StallWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_clock.start();
-        m_last = m_clock.nsecsElapsed();
-        m_timer.start();
-    }
-    void reset()
-    {
-        m_longest = 0;
-        m_last = m_clock.nsecsElapsed();
-    }
-    double longestMs() const
-    {
-        return std::max(m_longest, m_clock.nsecsElapsed() - m_last) / 1e6;
-    }
+double peakMegabytes() { return statusMegabytes("VmHWM:"); }
+double residentMegabytes() { return statusMegabytes("VmRSS:"); }
 
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
-// Notes the first paint of any widget in window after arm(); the time is
-// taken when the painted frame has been handed to the window system (the next
-// turn of the event loop).
+// Notes the first paint of a widget that watched() accepts, after arm(); the
+// time is taken when the painted frame has been handed to the window system
+// (the next turn of the event loop).
 class PaintWatch : public QObject
 {
 public:
-    PaintWatch(QWidget *window, const QElapsedTimer &clock) : m_window(window), m_clock(clock)
+    PaintWatch(std::function<bool(QWidget *)> watched, const QElapsedTimer &clock)
+        : m_watched(std::move(watched)), m_clock(clock)
     {
         qApp->installEventFilter(this);
     }
@@ -97,7 +76,7 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (m_armed && event->type() == QEvent::Paint && object->isWidgetType()
-            && static_cast<QWidget *>(object)->window() == m_window) {
+            && m_watched(static_cast<QWidget *>(object))) {
             m_armed = false;
             QTimer::singleShot(0, this, [this] { m_paintedAt = m_clock.nsecsElapsed() / 1e6; });
         }
@@ -105,11 +84,13 @@ protected:
     }
 
 private:
-    QWidget *m_window;
+    std::function<bool(QWidget *)> m_watched;
     const QElapsedTimer &m_clock;
     bool m_armed = false;
     double m_paintedAt = -1;
 };
+
+double nowMs(const QElapsedTimer &clock) { return clock.nsecsElapsed() / 1e6; }
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
@@ -123,7 +104,7 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-void settle(int ms)
+void pumpFor(int ms)
 {
     QElapsedTimer timer;
     timer.start();
@@ -137,17 +118,6 @@ void sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = {})
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
     QApplication::sendEvent(widget, &release);
-}
-
-// The time of one step and of the repaint it asks for.
-double timed(const std::function<void()> &step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return timer.nsecsElapsed() / 1e6;
 }
 
 QString plainTextOf(const QString &file)
@@ -165,135 +135,345 @@ void print(const QList<std::pair<const char *, double>> &figures)
 {
     std::printf("RESULT");
     for (const auto &[name, value] : figures)
-        std::printf(" %s=%.1f", name, value);
+        std::printf(" %s=%.2f", name, value);
     std::printf("\n");
     std::fflush(stdout);
 }
 
-} // namespace
-
-int measureFile(Shower shower, const QString &file, bool jumpEarly)
+// Reads the clipboard's text as another program pastes it (xclip, through the
+// X server, while this process keeps its event loop running to serve it), or
+// in this process where there is no xclip or no X. Returns the number of
+// characters; -1 when the read failed or timed out.
+qsizetype pasteElsewhere(double *milliseconds)
 {
-    const bool rich = file.endsWith(QLatin1String(".rtf"));
-    QWidget window;
-    window.resize(800, 600);
-    TextView *view = nullptr;
-    QPlainTextEdit *plainEdit = nullptr;
-    QTextEdit *textEdit = nullptr;
-    QAbstractScrollArea *area = nullptr;
-    switch (shower) {
-    case Shower::Program:
-        view = new TextView(&window);
-        QObject::connect(view, &TextView::selectionChanged, view, &TextView::copySelection);
-        break;
-    case Shower::TextEdit:
-        area = textEdit = new QTextEdit(&window);
-        QObject::connect(textEdit, &QTextEdit::selectionChanged, textEdit, &QTextEdit::copy);
-        break;
-    case Shower::PlainTextEdit:
-        area = plainEdit = new QPlainTextEdit(&window);
-        QObject::connect(plainEdit, &QPlainTextEdit::selectionChanged, plainEdit,
-                         &QPlainTextEdit::copy);
-        break;
+    QElapsedTimer timer;
+    timer.start();
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    if (xclip.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        const qsizetype length = QGuiApplication::clipboard()->text().size();
+        *milliseconds = timer.nsecsElapsed() / 1e6;
+        return length;
     }
-    QWidget *shown = view ? static_cast<QWidget *>(view) : area;
-    shown->resize(window.size());
-    if (area) {
-        area->setProperty("readOnly", true);
-        area->setProperty("textInteractionFlags",
-                          QVariant::fromValue(Qt::TextSelectableByMouse
-                                              | Qt::TextSelectableByKeyboard));
+    QProcess reader;
+    reader.start(xclip, {"-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+    const bool ended = waitUntil([&] { return reader.state() == QProcess::NotRunning; }, 120'000);
+    *milliseconds = timer.nsecsElapsed() / 1e6;
+    if (!ended) {
+        reader.kill();
+        reader.waitForFinished();
+        return -1;
     }
-    window.show();
-    settle(300);
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        return -1;
+    return QString::fromUtf8(reader.readAllStandardOutput()).size();
+}
 
-    QElapsedTimer clock;
-    clock.start();
-    PaintWatch paints(&window, clock);
-    double lastChange = 0;
-    const auto changed = [&] { lastChange = clock.nsecsElapsed() / 1e6; };
-    for (QScrollBar *bar : window.findChildren<QScrollBar *>())
-        QObject::connect(bar, &QScrollBar::rangeChanged, &window, changed);
-    StallWatch stalls;
+// One window of 800x600 showing a file through the program's view or a bare
+// Qt widget, with the clocks the measurements read.
+class Bench
+{
+public:
+    explicit Bench(Shower shower) : m_shower(shower)
+    {
+        m_window.resize(800, 600);
+        auto *layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        switch (shower) {
+        case Shower::Program:
+            m_view = new TextView(&m_window);
+            QObject::connect(m_view, &TextView::selectionChanged, m_view,
+                             &TextView::copySelection);
+            layout->addWidget(m_view);
+            break;
+        case Shower::TextEdit:
+            m_area = m_textEdit = new QTextEdit(&m_window);
+            QObject::connect(m_textEdit, &QTextEdit::selectionChanged, m_textEdit,
+                             &QTextEdit::copy);
+            break;
+        case Shower::PlainTextEdit:
+            m_area = m_plainEdit = new QPlainTextEdit(&m_window);
+            QObject::connect(m_plainEdit, &QPlainTextEdit::selectionChanged, m_plainEdit,
+                             &QPlainTextEdit::copy);
+            break;
+        }
+        if (m_area) {
+            layout->addWidget(m_area);
+            m_area->setProperty("readOnly", true);
+            m_area->setProperty("textInteractionFlags",
+                                QVariant::fromValue(Qt::TextSelectableByMouse
+                                                    | Qt::TextSelectableByKeyboard));
+        }
+        m_window.show();
+        pumpFor(300);
+        m_ping = std::make_unique<PingMeter>(&m_window);
+        m_clock.start();
+        watchScrollRanges();
+    }
 
-    const double pick = clock.nsecsElapsed() / 1e6;
-    paints.arm();
-    std::unique_ptr<QTextDocument> built; // what a bare widget shows for RTF
-    if (view) {
-        view->load(QFile::encodeName(file));
-    } else if (!rich) {
-        if (textEdit)
-            textEdit->setPlainText(plainTextOf(file));
-        else
-            plainEdit->setPlainText(plainTextOf(file));
-    } else {
-        auto loaded = DocumentLoader::load(QFile::encodeName(file));
-        QTextDocument *document = loaded.document.get();
-        // The bare widget keeps the document for its life; so does this scope.
-        static std::shared_ptr<QTextDocument> keep;
-        keep = loaded.document;
-        if (textEdit) {
-            textEdit->setDocument(document);
+    QTextEdit *textEdit() const { return m_textEdit; }
+    QPlainTextEdit *plainEdit() const { return m_plainEdit; }
+    TextView *view() const { return m_view; }
+    QWidget *window() { return &m_window; }
+    StallWatch &stalls() { return m_stalls; }
+    const QElapsedTimer &clock() const { return m_clock; }
+    double lastChangeMs() const { return m_lastChange; }
+    QWidget *keys() const { return m_view ? m_view->focusProxy() : m_area; }
+    bool loading() const { return m_view && m_view->isLoading(); }
+
+    // Shows file; returns when load() (or setPlainText/setDocument) returns.
+    void pick(const QString &file)
+    {
+        const bool rich = file.endsWith(QLatin1String(".rtf"));
+        noteChange();
+        if (m_view) {
+            m_view->load(QFile::encodeName(file));
+        } else if (!rich) {
+            if (m_textEdit)
+                m_textEdit->setPlainText(plainTextOf(file));
+            else
+                m_plainEdit->setPlainText(plainTextOf(file));
         } else {
-            document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-            plainEdit->setDocument(document);
+            m_document = DocumentLoader::load(QFile::encodeName(file)).document;
+            QTextDocument *document = m_document.get();
+            if (m_textEdit) {
+                m_textEdit->setDocument(document);
+            } else {
+                document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+                m_plainEdit->setDocument(document);
+            }
+        }
+        noteChange();
+        watchScrollRanges();
+    }
+
+    // Runs the event loop until the view has stopped loading and for quietMs
+    // neither a scroll range changed nor a tick came late; false after
+    // timeoutMs.
+    bool settle(int quietMs, int timeoutMs)
+    {
+        return waitUntil(
+            [&] {
+                return !loading() && nowMs(m_clock) - m_lastChange > quietMs
+                       && m_stalls.freeForMs() > quietMs;
+            },
+            timeoutMs);
+    }
+
+    // Does step from the event loop and lets the window settle; returns the
+    // longest stall from the step until then (-1: it never settled). span names
+    // it for the stall meter outside, when there is one.
+    double gesture(const std::function<void()> &step, const QString &span = {},
+                   int timeoutMs = 120'000)
+    {
+        bool done = false;
+        if (!span.isEmpty())
+            m_ping->begin(span);
+        const auto endSpan = qScopeGuard([&] {
+            if (!span.isEmpty())
+                m_ping->end(span);
+        });
+        m_stalls.reset();
+        QTimer::singleShot(0, &m_window, [&] {
+            step();
+            done = true;
+        });
+        if (!waitUntil([&] { return done; }, timeoutMs) || !settle(500, timeoutMs))
+            return -1;
+        return m_stalls.longestMs();
+    }
+
+    void noteChange() { m_lastChange = nowMs(m_clock); }
+    PingMeter &ping() { return *m_ping; }
+
+    // Prints each span's worst ping answer as the figure spanPing.
+    void printPings()
+    {
+        for (const auto &[span, worst] : m_ping->finish()) {
+            const QByteArray name = span.toLatin1() + "Ping";
+            std::printf("RESULT %s=%.2f\n", name.constData(), worst);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    // A scroll range changes while content arrives or is laid out.
+    void watchScrollRanges()
+    {
+        for (QScrollBar *bar : m_window.findChildren<QScrollBar *>()) {
+            if (m_watchedBars.contains(bar))
+                continue;
+            m_watchedBars.append(bar);
+            QObject::connect(bar, &QScrollBar::rangeChanged, &m_window, [this] { noteChange(); });
         }
     }
-    changed();
-    QWidget *keys = view ? view->focusProxy() : area;
-    if (!waitUntil([&] { return paints.paintedAtMs() >= 0; }, 120'000))
+
+    Shower m_shower;
+    QWidget m_window;
+    TextView *m_view = nullptr;
+    QPlainTextEdit *m_plainEdit = nullptr;
+    QTextEdit *m_textEdit = nullptr;
+    QAbstractScrollArea *m_area = nullptr;
+    std::shared_ptr<QTextDocument> m_document; // what a bare widget shows for RTF
+    QList<QScrollBar *> m_watchedBars;
+    QElapsedTimer m_clock;
+    StallWatch m_stalls;
+    double m_lastChange = 0;
+    std::unique_ptr<PingMeter> m_ping;
+};
+
+bool wanted(const QStringList &gestures, const char *gesture)
+{
+    return gestures.isEmpty() || gestures.contains(QLatin1String(gesture));
+}
+
+QString lastWord() { return Cp1251::decode(BenchDictionaries::lastWord); }
+
+} // namespace
+
+int measureGestures(Shower shower, const QString &file, const QStringList &gestures)
+{
+    Bench bench(shower);
+    PaintWatch paints([&](QWidget *widget) { return widget->window() == bench.window(); },
+                      bench.clock());
+    const double pick = nowMs(bench.clock());
+    paints.arm();
+    bench.ping().begin("load");
+    bench.stalls().reset();
+    bench.pick(file);
+    if (!waitUntil([&] { return paints.paintedAtMs() >= 0; }, 300'000))
         return 2;
     const double firstPaint = paints.paintedAtMs() - pick;
+    if (!bench.settle(1000, 300'000))
+        return 3;
+    bench.ping().end("load");
+    print({{"firstPaint", firstPaint},
+           {"loaded", std::max(bench.lastChangeMs() - pick, firstPaint)},
+           {"loadStall", bench.stalls().longestMs()},
+           {"peakMB", peakMegabytes()}});
 
-    if (jumpEarly) {
-        const double jump = timed([&] { sendKey(keys, Qt::Key_End, Qt::ControlModifier); });
-        print({{"firstPaint", firstPaint}, {"jumpEnd", jump}});
+    QWidget *keys = bench.keys();
+    if (wanted(gestures, "width")) {
+        const double widen = bench.gesture([&] { bench.window()->resize(1100, 600); }, "width1");
+        const double narrow = bench.gesture([&] { bench.window()->resize(640, 600); }, "width2");
+        print({{"width1Stall", widen},
+               {"width2Stall", narrow},
+               {"rssAfterWidthMB", residentMegabytes()},
+               {"peakAfterWidthMB", peakMegabytes()}});
+    }
+    if (wanted(gestures, "font")) {
+        const QFont font(QStringLiteral("DejaVu Serif"), 15);
+        print({{"fontStall", bench.gesture([&] {
+                    if (bench.view())
+                        bench.view()->setViewFont(font);
+                    else
+                        keys->setFont(font);
+                }, "font")}});
+    }
+    if (wanted(gestures, "end"))
+        print({{"endStall", bench.gesture([&] { sendKey(keys, Qt::Key_End, Qt::ControlModifier); }, "end")}});
+    if (wanted(gestures, "home"))
+        print({{"homeStall",
+                bench.gesture([&] { sendKey(keys, Qt::Key_Home, Qt::ControlModifier); },
+                              "home")}});
+    if (wanted(gestures, "pagedown")) {
+        bench.gesture([&] { sendKey(keys, Qt::Key_Home, Qt::ControlModifier); });
+        print({{"pageDownStall", bench.gesture([&] { sendKey(keys, Qt::Key_PageDown); }, "pageDown")}});
+    }
+    if (wanted(gestures, "select-all") || wanted(gestures, "paste")) {
+        bench.gesture([&] { sendKey(keys, Qt::Key_Home, Qt::ControlModifier); });
+        print({{"selectAllStall",
+                bench.gesture([&] { sendKey(keys, Qt::Key_A, Qt::ControlModifier); },
+                              "selectAll")}});
+    }
+    if (wanted(gestures, "paste")) {
+        double pasteMs = 0;
+        qsizetype pasted = 0;
+        const double stall = bench.gesture([&] { pasted = pasteElsewhere(&pasteMs); }, "paste");
+        print({{"pasteStall", stall}, {"pasteMs", pasteMs}, {"pastedMchars", pasted / 1e6}});
+    }
+    bench.printPings();
+    return 0;
+}
+
+int measureEarly(Shower shower, const QString &file, const QString &gesture)
+{
+    Bench bench(shower);
+    bench.pick(file);
+    QWidget *keys = bench.keys();
+    StallWatch &stalls = bench.stalls();
+    if (gesture == QLatin1String("end-early")) {
+        stalls.reset();
+        QTimer::singleShot(0, bench.window(), [&] { sendKey(keys, Qt::Key_End, Qt::ControlModifier); });
+        pumpFor(300);
+        print({{"endEarlyStall", stalls.longestMs()}});
         return 0;
     }
-
-    const auto loading = [&] { return view && view->property("loading").toBool(); };
-    const bool quiet = waitUntil(
-        [&] { return !loading() && clock.nsecsElapsed() / 1e6 - lastChange > 1000; }, 180'000);
-    if (!quiet)
-        return 3;
-    const double loaded = std::max(lastChange - pick, firstPaint);
-    const double loadStall = stalls.longestMs();
-    const double peak = peakMegabytes();
-
-    keys = view ? view->focusProxy() : area;
-    QScrollBar *bar = nullptr;
-    for (QAbstractScrollArea *candidate : window.findChildren<QAbstractScrollArea *>()) {
-        if (candidate->isVisible())
-            bar = candidate->verticalScrollBar();
+    if (gesture == QLatin1String("find-early")) {
+        const QString word = lastWord();
+        std::unique_ptr<ViewSearch> search;
+        QPushButton *findNext = nullptr;
+        if (bench.view()) {
+            search = std::make_unique<ViewSearch>(bench.view());
+            const FindDialog *dialog = search->showFindDialog(word);
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->isDefault())
+                    findNext = button;
+            }
+            if (!findNext)
+                return 4;
+        }
+        int found = -1; // -1: no answer yet
+        if (search) {
+            QObject::connect(search.get(), &ViewSearch::textNotFound, bench.window(),
+                             [&] { found = 0; });
+            QObject::connect(bench.view(), &TextView::selectionChanged, bench.window(), [&] {
+                if (bench.view()->selectedText().compare(word, Qt::CaseInsensitive) == 0)
+                    found = 1;
+            });
+        }
+        QElapsedTimer timer;
+        stalls.reset();
+        QTimer::singleShot(0, bench.window(), [&] {
+            timer.start();
+            if (findNext)
+                findNext->click();
+            else if (bench.textEdit())
+                found = bench.textEdit()->find(word) ? 1 : 0;
+            else
+                found = bench.plainEdit()->find(word) ? 1 : 0;
+        });
+        const bool answered = waitUntil([&] { return found >= 0; }, 120'000);
+        const double findMs = timer.nsecsElapsed() / 1e6;
+        pumpFor(300);
+        print({{"findFound", answered ? found : 0},
+               {"findMs", findMs},
+               {"findStall", stalls.longestMs()}});
+        return 0;
     }
-    double navStall = 0;
-    for (const auto &step : QList<std::function<void()>>{
-             [&] { sendKey(keys, Qt::Key_Home, Qt::ControlModifier); },
-             [&] { sendKey(keys, Qt::Key_PageDown); },
-             [&] { sendKey(keys, Qt::Key_PageDown); },
-             [&] { sendKey(keys, Qt::Key_End, Qt::ControlModifier); },
-             [&] { bar->setValue(bar->maximum() / 2); },
-             [&] { bar->setValue(bar->maximum()); },
-             [&] { sendKey(keys, Qt::Key_Home, Qt::ControlModifier); },
-         })
-        navStall = std::max(navStall, timed(step));
-    const double selectAll = timed([&] { sendKey(keys, Qt::Key_A, Qt::ControlModifier); });
-    qsizetype copied = 0;
-    const double clipboardText = timed([&] { copied = QGuiApplication::clipboard()->text().size(); });
-    double shiftUp = 0;
-    for (int i = 0; i < 3; ++i)
-        shiftUp = std::max(shiftUp, timed([&] { sendKey(keys, Qt::Key_Up, Qt::ShiftModifier); }));
-
-    print({{"firstPaint", firstPaint},
-           {"loaded", loaded},
-           {"loadStall", loadStall},
-           {"peakMB", peak},
-           {"navStall", navStall},
-           {"selectAll", selectAll},
-           {"clipboardText", clipboardText},
-           {"copiedMchars", copied / 1e6},
-           {"shiftUp", shiftUp}});
-    return 0;
+    if (gesture == QLatin1String("select-early")) {
+        double pasteMs = 0;
+        qsizetype pasted = 0;
+        stalls.reset();
+        bool done = false;
+        QTimer::singleShot(0, bench.window(), [&] {
+            sendKey(keys, Qt::Key_A, Qt::ControlModifier);
+            done = true;
+        });
+        waitUntil([&] { return done; }, 120'000);
+        pasted = pasteElsewhere(&pasteMs);
+        const double stall = stalls.longestMs();
+        print({{"selectStall", stall},
+               {"earlyPasteMs", pasteMs},
+               {"earlyPastedMchars", pasted / 1e6}});
+        if (!bench.settle(1000, 300'000))
+            return 3;
+        bench.gesture([&] { sendKey(keys, Qt::Key_Home, Qt::ControlModifier); });
+        bench.gesture([&] { sendKey(keys, Qt::Key_A, Qt::ControlModifier); });
+        double wholeMs = 0;
+        print({{"wholeMchars", pasteElsewhere(&wholeMs) / 1e6}});
+        return 0;
+    }
+    return 5;
 }
 
 int measureStartup(const QString &dir)
@@ -303,20 +483,22 @@ int measureStartup(const QString &dir)
     QElapsedTimer clock;
     clock.start();
     MainWindow mainWindow;
-    PaintWatch paints(&mainWindow, clock);
+    QWidget *view = mainWindow.view();
+    PaintWatch paints(
+        [&](QWidget *widget) { return widget == view || view->isAncestorOf(widget); }, clock);
     paints.arm();
     AboutWindow aboutWindow(&mainWindow);
     AddDictionaryDialog addDictionaryDialog(&mainWindow);
     mainWindow.setAboutWindow(&aboutWindow);
     mainWindow.setAddDictionaryDialog(&addDictionaryDialog);
     mainWindow.show();
-    const double windowShown = clock.nsecsElapsed() / 1e6;
+    const double windowShown = nowMs(clock);
     if (!waitUntil([&] { return paints.paintedAtMs() >= 0; }, 60'000))
         return 3;
-    const double firstPaint = paints.paintedAtMs();
-    waitUntil([&] { return !mainWindow.view()->property("loading").toBool(); }, 60'000);
-    const double loaded = clock.nsecsElapsed() / 1e6;
-    print({{"windowShown", windowShown}, {"firstPaint", firstPaint}, {"loaded", loaded},
+    const double viewPaint = paints.paintedAtMs();
+    waitUntil([&] { return !mainWindow.view()->isLoading(); }, 60'000);
+    const double loaded = nowMs(clock);
+    print({{"windowShown", windowShown}, {"viewPaint", viewPaint}, {"loaded", loaded},
            {"peakMB", peakMegabytes()}});
     return 0;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // One measurement, run in a child process of its own so that its peak memory
-// is its own. Each prints one line "RESULT name=value ..." on stdout.
+// is its own. Each prints lines "RESULT name=value ..." on stdout; times in
+// milliseconds, memory in MB, stalls as StallWatch counts them (how late a
+// 10 ms timer came: how long the window could not answer).
 namespace BenchMeasure {
 
 // Which widget shows the file: the program's view, or a bare Qt widget given
@@ -11,21 +14,33 @@ namespace BenchMeasure {
 // document our reader builds, attached with setDocument).
 enum class Shower { Program, TextEdit, PlainTextEdit };
 
-// Loads file into a window of 800x600 and reports, in milliseconds from the
-// pick: firstPaint, loaded (the content and its layout stop changing),
-// loadStall (the longest event-loop stall from the pick until loaded), and
-// peakMB (peak resident memory when loaded); then, on the loaded text, the
-// longest single navigation step (navStall: Ctrl+Home, Page Down, Ctrl+End,
-// the scroll bar's middle and end), selectAll (Ctrl+A with the auto-copy),
-// clipboardText (the clipboard's text read back after it) and shiftUp (the
-// slowest of three Shift+Up with everything selected).
-// With jumpEarly it presses Ctrl+End right after the first paint instead and
-// reports firstPaint and jumpEnd only.
-int measureFile(Shower shower, const QString &file, bool jumpEarly);
+// Loads file into a window of 800x600 and reports, from the pick:
+// firstPaint, loaded (the content and its layout stop changing), loadStall
+// (the longest stall until loaded) and peakMB (peak resident memory when
+// loaded). Then, on the loaded text, each gesture of gestures (empty: all) in
+// this order, each with the longest stall from the gesture until the window
+// settles: "width" (widen to 1100, then narrow to 640: width1Stall,
+// width2Stall, rssAfterWidthMB, peakAfterWidthMB), "font" (fontStall), "end"
+// (Ctrl+End), "home" (Ctrl+Home), "pagedown", "select-all" (Ctrl+A with the
+// auto-copy) and "paste" (another program reads the clipboard after it:
+// pasteStall, pasteMs, pastedMchars).
+int measureGestures(Shower shower, const QString &file, const QStringList &gestures);
+
+// Picks file and, at once after the pick (when load() returns, or the bare
+// widget's setPlainText), does one gesture:
+//   "find-early": Find Next for the word on the file's last line
+//                 (findFound 1 or 0, findMs until it is selected, findStall);
+//   "select-early": Ctrl+A, then another program reads the clipboard
+//                 (selectStall, earlyPasteMs,
+//                 earlyPastedMchars), and, once the file is
+//                 loaded, Ctrl+A again and the clipboard read (wholeMchars);
+//   "end-early": Ctrl+End (endEarlyStall).
+int measureEarly(Shower shower, const QString &file, const QString &gesture);
 
 // Starts the program's windows as main() does in the working directory dir and
-// reports windowShown (the main window's show() returned), firstPaint and
-// loaded (the start-up page is in), from the start of construction.
+// reports windowShown (the main window's show() returned), viewPaint (the
+// first paint of the view) and loaded (the start-up page is in), from the
+// start of construction.
 int measureStartup(const QString &dir);
 
 } // namespace BenchMeasure
