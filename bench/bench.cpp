@@ -29,7 +29,8 @@ namespace {
 
 const char usage[] =
     "Usage: talvir_bench [--only SHAPES] [--gesture GESTURES] [--quick] [--program]\n"
-    "                    [--repeat N] [--timeout SECONDS] [--stallmeter PATH] [--list]\n"
+    "                    [--widgets] [--repeat N] [--timeout SECONDS]\n"
+    "                    [--stallmeter PATH] [--list]\n"
     "\n"
     "Generates dictionaries of each shape, shows each in the program's view and in a\n"
     "bare QTextEdit and QPlainTextEdit (each in a child process of its own), does each\n"
@@ -43,6 +44,8 @@ const char usage[] =
     "  --quick             the program only, one run: one shape and gesture in a minute,\n"
     "                      e.g. --quick --only one-line --gesture width\n"
     "  --program           leave out the bare Qt widgets\n"
+    "  --widgets           the bare Qt widgets only (their figures do not change with\n"
+    "                      the program's code)\n"
     "  --repeat N          the median of N runs of each measurement (default 1)\n"
     "  --timeout SECONDS   give up on one measurement after this long (default 300)\n"
     "  --stallmeter PATH   also measure the stall of the load and of each later gesture\n"
@@ -77,8 +80,10 @@ const QList<Gesture> gestures = {
     {"end", "Ctrl+End, once loaded", false},
     {"home", "Ctrl+Home, once loaded", false},
     {"pagedown", "Page Down from the top, once loaded", false},
+    {"scroll", "drag the scroll bar to the middle, then to the end", false},
     {"select-all", "Ctrl+A with the auto-copy, once loaded", false},
     {"paste", "another program (xclip) reads the clipboard after that Ctrl+A", false},
+    {"shift-up", "Shift+Up with everything selected", false},
     {"find-early", "Find Next for the word on the last line, at once after the pick", true},
     {"select-early", "Ctrl+A and a paste elsewhere at once after the pick; the length pasted "
                      "against the whole text's",
@@ -93,6 +98,8 @@ struct Shape
     QString fileName;
     std::function<QByteArray()> generate;
     QList<Shower> showers;
+    // A bare widget may take minutes where the program does not.
+    int widgetTimeoutSeconds = 300;
 };
 
 const QList<Shower> allShowers = {Shower::Program, Shower::TextEdit, Shower::PlainTextEdit};
@@ -113,7 +120,7 @@ QList<Shape> shapes()
         {"short-lines", "1,000,000 short lines", "short-lines.txt",
          [] { return shortLines(1'000'000); }, allShowers},
         {"one-line", "one 16 MB line", "one-line.txt", [] { return oneLine(16'000'000); },
-         allShowers},
+         allShowers, 90},
         {"rtf", "RTF dictionary 16.7 MB", "dictionary.rtf", [] { return rtf(size); }, allShowers},
         {"table", "RTF, 20,000 unbordered rows", "table-unbordered.rtf",
          [] { return rtfTable(20'000, false); }, richShowers},
@@ -131,9 +138,11 @@ Figures runChild(const QStringList &arguments, int timeoutSeconds)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
+    bool timedOut = false;
     if (!child.waitForFinished(timeoutSeconds * 1000)) {
         child.kill();
         child.waitForFinished();
+        timedOut = true;
         std::fprintf(stderr, "  timed out after %d s: %s\n", timeoutSeconds,
                      qPrintable(arguments.join(u' ')));
     } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
@@ -150,6 +159,8 @@ Figures runChild(const QStringList &arguments, int timeoutSeconds)
                 figures.insert(QString::fromLatin1(pair.left(eq)), pair.mid(eq + 1).toDouble());
         }
     }
+    if (timedOut)
+        figures.insert(QStringLiteral("timedOut"), timeoutSeconds);
     return figures;
 }
 
@@ -176,8 +187,12 @@ QString number(double value) { return QString::number(value, 'f', value < 10 ? 1
 QString cell(const Figures &figures, const QString &name)
 {
     if (!figures.contains(name == QLatin1String("pastedEarly") ? QStringLiteral("wholeMchars")
-                                                                : name))
+                                                                : name)) {
+        // A measurement that timed out leaves the figures it had not reached.
+        if (figures.contains(QStringLiteral("timedOut")))
+            return QStringLiteral("> %1 s").arg(figures.value(QStringLiteral("timedOut")));
         return QStringLiteral("–");
+    }
     const double value = figures.value(name);
     if (value < 0)
         return QStringLiteral("did not settle");
@@ -219,10 +234,12 @@ void printShape(const QString &label, const QMap<Shower, Figures> &results)
         {"endStall", "Ctrl+End, longest stall, ms"},
         {"homeStall", "Ctrl+Home, longest stall, ms"},
         {"pageDownStall", "Page Down, longest stall, ms"},
+        {"scrollStall", "scroll bar dragged to the middle, then the end, longest stall, ms"},
         {"selectAllStall", "Ctrl+A with auto-copy, longest stall, ms"},
         {"pasteStall", "another program pastes it, longest stall, ms"},
         {"pasteMs", "that paste takes, ms"},
         {"pastedMchars", "characters pasted, millions"},
+        {"shiftUpStall", "Shift+Up with all selected, longest stall, ms"},
         {"endEarlyStall", "Ctrl+End at once after the pick, longest stall, ms"},
         {"findFound", "find the last line's word at once after the pick"},
         {"findMs", "that find: until the word is selected, ms"},
@@ -395,6 +412,7 @@ int main(int argc, char *argv[])
     int repeat = 1;
     int timeoutSeconds = 300;
     bool programOnly = false;
+    bool widgetsOnly = false;
     QStringList onlyShapes;
     QStringList onlyGestures;
     for (int i = 1; i < arguments.size(); ++i) {
@@ -406,6 +424,8 @@ int main(int argc, char *argv[])
             timeoutSeconds = std::max(1, arguments.at(++i).toInt());
         } else if (argument == "--quick" || argument == "--program") {
             programOnly = true;
+        } else if (argument == "--widgets") {
+            widgetsOnly = true;
         } else if (argument == "--only" && hasValue) {
             onlyShapes = splitList(arguments.at(++i));
         } else if (argument == "--gesture" && hasValue) {
@@ -461,15 +481,25 @@ int main(int argc, char *argv[])
             shape.label + QStringLiteral(" (%1 MB)").arg(bytes.size() / 1e6, 0, 'f', 1);
         QMap<Shower, Figures> results;
         for (Shower shower : shape.showers) {
-            if (programOnly && shower != Shower::Program)
+            if ((programOnly && shower != Shower::Program)
+                || (widgetsOnly && shower == Shower::Program))
                 continue;
             std::fprintf(stderr, "%s: %s\n", qPrintable(label), showerArgument(shower));
+            const int timeout = shower == Shower::Program
+                                    ? timeoutSeconds
+                                    : std::min(timeoutSeconds, shape.widgetTimeoutSeconds);
             Figures figures = medianOf(
                 {"--measure", showerArgument(shower), file, loadedGestures.join(u',')}, repeat,
-                timeoutSeconds);
+                timeout);
+            // A bare widget reads the whole file before anything else: when
+            // that did not end, no gesture after the pick would either.
+            if (figures.contains(QStringLiteral("timedOut")) && shower != Shower::Program) {
+                results.insert(shower, figures);
+                continue;
+            }
             for (const QString &gesture : earlyGestures) {
                 const Figures early = medianOf({"--measure", showerArgument(shower), file, gesture},
-                                               repeat, timeoutSeconds);
+                                               repeat, timeout);
                 for (auto it = early.begin(); it != early.end(); ++it)
                     figures.insert(it.key(), it.value());
             }

@@ -47,19 +47,26 @@ QByteArray rtfParagraph(int i)
            + "]} " + hexEscaped(cyrillicWord(i + 1) + " " + cyrillicWord(i + 2)) + "\\par\n";
 }
 
+// A bordered row's definition as word processors write it; an unbordered one
+// as short as RTF allows (a 20,000-row table of such rows is about 2.6 MB).
 QByteArray rowDefinition(bool bordered)
 {
+    if (!bordered)
+        return "\\trowd\\cellx2500\\cellx4500\\cellx9000\n";
     const QByteArray border = "\\brdrs\\brdrw10";
-    const QByteArray cellBorders = bordered ? "\\clbrdrt" + border + "\\clbrdrl" + border
-                                                  + "\\clbrdrb" + border + "\\clbrdrr" + border
-                                            : QByteArray();
-    return "\\trowd\\trgaph108\\trleft0" + cellBorders + "\\cellx2500" + cellBorders + "\\cellx4500"
-           + cellBorders + "\\cellx9000\n";
+    const QByteArray cellBorders = "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb"
+                                   + border + "\\clbrdrr" + border;
+    return "\\trowd\\trgaph108\\trleft0" + cellBorders + "\\cellx2500" + cellBorders
+           + "\\cellx4500" + cellBorders + "\\cellx9000\n";
 }
 
 QByteArray tableRow(int i, bool bordered)
 {
-    return rowDefinition(bordered) + "\\pard\\intbl{\\b " + hexEscaped(cyrillicWord(i)) + "}\\cell "
+    if (!bordered)
+        return rowDefinition(false) + "\\pard\\intbl " + hexEscaped(cyrillicWord(i)) + "\\cell "
+               + QByteArray::number(i) + "\\cell " + hexEscaped(cyrillicWord(i + 1))
+               + "\\cell\\row\n";
+    return rowDefinition(true) + "\\pard\\intbl{\\b " + hexEscaped(cyrillicWord(i)) + "}\\cell "
            + "[word" + QByteArray::number(i) + "]\\cell "
            + hexEscaped(cyrillicWord(i + 1) + " " + cyrillicWord(i + 2)) + "\\cell\\row\n";
 }

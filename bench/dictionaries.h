@@ -27,9 +27,9 @@ QByteArray oneLine(qsizetype bytes);
 // line.
 QByteArray rtf(qsizetype bytes);
 
-// RTF holding one table of rows rows and three columns (headword,
-// transcription, translation) after a heading; with bordered, every cell has
-// a border on each side.
+// RTF holding one table of rows rows and three columns after a heading: with
+// bordered, a headword, a transcription and a translation, every cell with a
+// border on each side; without, a headword, a number and a word, no borders.
 QByteArray rtfTable(int rows, bool bordered);
 
 // RTF of tables tables of rows bordered rows each, with dictionary paragraphs

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMap>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -247,14 +248,17 @@ public:
     }
 
     // Runs the event loop until the view has stopped loading and for quietMs
-    // neither a scroll range changed nor a tick came late; false after
+    // neither a scroll range changed nor a tick came late (a background
+    // layout still at work). Late ticks alone stop counting after 10 s without
+    // a range change: on a busy machine other processes make some. False after
     // timeoutMs.
     bool settle(int quietMs, int timeoutMs)
     {
         return waitUntil(
             [&] {
-                return !loading() && nowMs(m_clock) - m_lastChange > quietMs
-                       && m_stalls.freeForMs() > quietMs;
+                const double sinceChange = nowMs(m_clock) - m_lastChange;
+                return !loading() && sinceChange > quietMs
+                       && (m_stalls.freeForMs() > quietMs || sinceChange > 10'000);
             },
             timeoutMs);
     }
@@ -285,13 +289,17 @@ public:
     void noteChange() { m_lastChange = nowMs(m_clock); }
     PingMeter &ping() { return *m_ping; }
 
-    // Prints each span's worst ping answer as the figure spanPing.
+    // Prints each span's worst ping answer as the figure spanPing; spans
+    // "name.part" count as one span name.
     void printPings()
     {
+        QMap<QByteArray, double> worstOf;
         for (const auto &[span, worst] : m_ping->finish()) {
-            const QByteArray name = span.toLatin1() + "Ping";
-            std::printf("RESULT %s=%.2f\n", name.constData(), worst);
+            const QByteArray name = span.section(u'.', 0, 0).toLatin1() + "Ping";
+            worstOf[name] = std::max(worstOf.value(name), worst);
         }
+        for (auto it = worstOf.begin(); it != worstOf.end(); ++it)
+            std::printf("RESULT %s=%.2f\n", it.key().constData(), it.value());
         std::fflush(stdout);
     }
 
@@ -379,7 +387,22 @@ int measureGestures(Shower shower, const QString &file, const QStringList &gestu
         bench.gesture([&] { sendKey(keys, Qt::Key_Home, Qt::ControlModifier); });
         print({{"pageDownStall", bench.gesture([&] { sendKey(keys, Qt::Key_PageDown); }, "pageDown")}});
     }
-    if (wanted(gestures, "select-all") || wanted(gestures, "paste")) {
+    if (wanted(gestures, "scroll")) {
+        // The visible editor's bar: the view keeps one editor per layout.
+        QScrollBar *bar = nullptr;
+        for (QAbstractScrollArea *area : bench.window()->findChildren<QAbstractScrollArea *>()) {
+            if (area->isVisible())
+                bar = area->verticalScrollBar();
+        }
+        if (bar) {
+            const double middle =
+                bench.gesture([&] { bar->setValue(bar->maximum() / 2); }, "scroll.middle");
+            const double end = bench.gesture([&] { bar->setValue(bar->maximum()); }, "scroll.end");
+            print({{"scrollStall", std::max(middle, end)}});
+        }
+    }
+    if (wanted(gestures, "select-all") || wanted(gestures, "paste")
+        || wanted(gestures, "shift-up")) {
         bench.gesture([&] { sendKey(keys, Qt::Key_Home, Qt::ControlModifier); });
         print({{"selectAllStall",
                 bench.gesture([&] { sendKey(keys, Qt::Key_A, Qt::ControlModifier); },
@@ -391,6 +414,9 @@ int measureGestures(Shower shower, const QString &file, const QStringList &gestu
         const double stall = bench.gesture([&] { pasted = pasteElsewhere(&pasteMs); }, "paste");
         print({{"pasteStall", stall}, {"pasteMs", pasteMs}, {"pastedMchars", pasted / 1e6}});
     }
+    if (wanted(gestures, "shift-up"))
+        print({{"shiftUpStall",
+                bench.gesture([&] { sendKey(keys, Qt::Key_Up, Qt::ShiftModifier); }, "shiftUp")}});
     bench.printPings();
     return 0;
 }

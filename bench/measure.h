@@ -21,9 +21,10 @@ enum class Shower { Program, TextEdit, PlainTextEdit };
 // this order, each with the longest stall from the gesture until the window
 // settles: "width" (widen to 1100, then narrow to 640: width1Stall,
 // width2Stall, rssAfterWidthMB, peakAfterWidthMB), "font" (fontStall), "end"
-// (Ctrl+End), "home" (Ctrl+Home), "pagedown", "select-all" (Ctrl+A with the
-// auto-copy) and "paste" (another program reads the clipboard after it:
-// pasteStall, pasteMs, pastedMchars).
+// (Ctrl+End), "home" (Ctrl+Home), "pagedown", "scroll" (the scroll bar to the
+// middle, then the end), "select-all" (Ctrl+A with the auto-copy), "paste"
+// (another program reads the clipboard after it: pasteStall, pasteMs,
+// pastedMchars) and "shift-up" (Shift+Up with everything selected).
 int measureGestures(Shower shower, const QString &file, const QStringList &gestures);
 
 // Picks file and, at once after the pick (when load() returns, or the bare

@@ -12,7 +12,10 @@
 #include <cstdio>
 #include <functional>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +50,8 @@ PingMeter::PingMeter(QWidget *window)
         return;
     QCoreApplication::instance()->installNativeEventFilter(this);
     m_helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // It goes with this process, also when a timeout kills it.
+    m_helper.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     const QStringList arguments = {QString::number(window->winId()), "--serve", m_fifoPath};
     // Its own first line names the Python that has python3-xlib (Debian's).
     if (QFileInfo(script).isExecutable())

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr qint64 intervalNs = qint64(StallWatch::intervalMs) * 1'000'000;
-constexpr qint64 lateNs = 20'000'000;
+constexpr qint64 lateNs = 50'000'000;
 }
 
 StallWatch::StallWatch()

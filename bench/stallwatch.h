@@ -22,7 +22,7 @@ public:
     // The longest lateness since the last reset, in milliseconds, counting the
     // wait for a tick that has not come yet.
     double longestMs() const;
-    // Milliseconds since the last tick that came over 20 ms late (since the
+    // Milliseconds since the last tick that came over 50 ms late (since the
     // start when none did): how long the loop has been running freely.
     double freeForMs() const;
 
