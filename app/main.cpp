@@ -1,15 +1,10 @@
-#include "common/cp1251.h"
-#include "ui/windowdesign.h"
 #include "ui/mainwindow.h"
 #include "ui/aboutwindow.h"
 #include "ui/adddictionarydialog.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QMessageBox>
 #include <QTranslator>
-
-#include <cstdio>
 
 namespace {
 
@@ -28,14 +23,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("talvir");
     QApplication::setWindowIcon(QIcon(":/icons/talvir.svg"));
-
-    if (!Cp1251::isAvailable()) {
-        const QString message = QStringLiteral("Эта сборка Qt не знает кодировки Windows-1251: "
-                                               "Тальвир не может читать свои файлы.");
-        std::fputs(qPrintable(message + u'\n'), stderr);
-        QMessageBox::critical(nullptr, applicationTitle, message);
-        return 1;
-    }
 
     // Qt's own dialogs (the font dialog, the file dialog) speak Russian too.
     QTranslator qtTexts;

@@ -45,7 +45,7 @@ LoadedDocument load(QIODevice &device, ReadingMode mode);
 
 // Reads an open device in one mode; returns nullptr when the data cannot be
 // read in that mode (not RTF, or a read error). The device is read from its
-// current position. Plain text gets its line ends folded (LineEndNormalizer)
+// current position. Plain text is decoded with its line ends folded (PlainTextDecoder)
 // and its link addresses (http://, https://, ftp://, www., mailto:) marked as
 // anchors; its formats never name a face or size, so it always shows in the
 // document's default font. Text beyond the capacity is dropped and *truncated

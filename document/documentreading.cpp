@@ -1,8 +1,8 @@
 #include "document/documentreading.h"
 
 #include "document/documentloader.h"
-#include "document/lineendnormalizer.h"
 #include "document/plaintextbuilder.h"
+#include "document/plaintextdecoder.h"
 #include "document/rtf/rtfreader.h"
 
 #include <QIODevice>
@@ -30,14 +30,14 @@ public:
     bool add(QByteArrayView bytes) override
     {
         m_text.clear();
-        m_normalizer.feed(bytes, m_text);
+        m_decoder->feed(bytes, m_text);
         m_builder.add(m_text);
         return true;
     }
     bool finish() override
     {
         m_text.clear();
-        m_normalizer.finish(m_text);
+        m_decoder->finish(m_text);
         m_builder.add(m_text);
         m_builder.finish();
         return true;
@@ -47,7 +47,7 @@ public:
 
 private:
     PlainTextBuilder m_builder;
-    LineEndNormalizer m_normalizer;
+    std::unique_ptr<PlainTextDecoder> m_decoder = PlainTextDecoder::create();
     QString m_text;
 };
 

@@ -1,9 +1,9 @@
 // Fuzzes the two line splitters: the line list's file reading and the view's
-// line-end normaliser. Aborts when an invariant breaks:
+// plain-text decoder. Aborts when an invariant breaks:
 //  - no item holds CR, LF or a 0 byte, and saving then loading gives the items back;
-//  - the normaliser gives the same text whatever the piece boundaries.
+//  - the decoder gives the same text whatever the piece boundaries.
 
-#include "document/lineendnormalizer.h"
+#include "document/cp1251textdecoder.h"
 #include "common/linelist.h"
 
 #include <cstdint>
@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (LineList::splitLines(list.toBytes()) != items)
         std::abort();
 
-    LineEndNormalizer whole;
+    Cp1251TextDecoder whole;
     QString expected;
     whole.feed(bytes, expected);
     whole.finish(expected);
     // Pieces sized by the first byte, 1 to 16 bytes each.
     const qsizetype step = size ? 1 + data[0] % 16 : 1;
-    LineEndNormalizer pieces;
+    Cp1251TextDecoder pieces;
     QString actual;
     for (qsizetype at = 0; at < bytes.size(); at += step)
         pieces.feed(bytes.sliced(at, std::min(step, bytes.size() - at)), actual);

@@ -1,7 +1,10 @@
 #include "document/rtf/rtfcodepage.h"
 
-#include <QHash>
-#include <QStringDecoder>
+#include "common/cp1251.h"
+#include "document/rtf/rtfcodepagetables_p.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace RtfCodepage {
 
@@ -37,68 +40,88 @@ bool isDoubleByte(int codepage)
 
 namespace {
 
-const char *codecName(int codepage)
+// Every table as an array of 256 characters, made once from the checked-in data.
+struct Tables
 {
-    switch (codepage) {
-    case 874: return "windows-874";
-    case 932: return "windows-31j";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "windows-950";
-    case 1250: return "windows-1250";
-    case 1251: return "windows-1251";
-    case 1253: return "windows-1253";
-    case 1254: return "windows-1254";
-    case 1255: return "windows-1255";
-    case 1256: return "windows-1256";
-    case 1257: return "windows-1257";
-    case 1258: return "windows-1258";
-    case 437: return "IBM437";
-    case 850: return "IBM850";
-    case 866: return "IBM866";
-    case 10000: return "macintosh";
-    case 10007: return "x-mac-cyrillic";
-    case 20866: return "KOI8-R";
-    default: return "windows-1252";
-    }
-}
+    Table cp1251;
+    // Windows-1251 is not among them.
+    std::array<std::pair<int, Table>, std::size(singleByteCodepages) - 1 + std::size(doubleByteCodepages)> others;
+};
 
-Table makeTable(int codepage)
+Table fromChars(const char16_t *chars)
 {
     Table t;
-    QStringDecoder decoder(codecName(codepage), QStringDecoder::Flag::Stateless);
-    for (int b = 0; b < 256; ++b) {
-        const char byte = char(b);
-        const QString s = decoder.isValid() ? decoder.decode(QByteArrayView(&byte, 1)) : QString();
-        t.chars[b] = s.size() == 1 ? s.at(0).unicode() : (b < 0x80 ? char16_t(b) : u'\uFFFD');
-    }
+    std::copy(chars, chars + 256, t.chars.begin());
     return t;
+}
+
+const Tables &tables()
+{
+    static const Tables all = [] {
+        Tables t{fromChars(Cp1251::table().data()), {}};
+        std::size_t i = 0;
+        for (const int codepage : singleByteCodepages) {
+            if (codepage != 1251)
+                t.others[i++] = {codepage, fromChars(singleByteChars(codepage))};
+        }
+        for (const int codepage : doubleByteCodepages)
+            t.others[i++] = {codepage, fromChars(doubleByteTable(codepage)->single)};
+        return t;
+    }();
+    return all;
+}
+
+QString decodeDoubleByte(const DoubleByteTable &table, QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *const first = reinterpret_cast<char16_t *>(text.data());
+    char16_t *out = first;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uint8_t byte = uint8_t(bytes[i]);
+        const char16_t *row = byte >= 0x80 ? table.leads[byte - 0x80] : nullptr;
+        if (!row) {
+            *out++ = table.single[byte];
+            continue;
+        }
+        if (i + 1 == bytes.size())
+            break; // a lead byte without its trail ends the text unread
+        const uint8_t trail = uint8_t(bytes[i + 1]);
+        const char16_t c = trail >= 0x40 ? row[trail - 0x40] : char16_t(0);
+        if (c == 0) {
+            *out++ = table.substitute; // the trail byte is read again on its own
+        } else {
+            *out++ = c;
+            ++i;
+        }
+    }
+    text.truncate(out - first);
+    return text;
 }
 
 } // namespace
 
 const Table &table(int codepage)
 {
-    // Only the user-interface thread reads documents; the tables are built
-    // once per code page and kept.
-    static QHash<int, std::shared_ptr<Table>> tables;
-    auto it = tables.find(codepage);
-    if (it == tables.end())
-        it = tables.insert(codepage, std::make_shared<Table>(makeTable(codepage)));
-    return **it;
+    const Tables &all = tables();
+    if (codepage == 1251)
+        return all.cp1251;
+    for (const auto &[number, t] : all.others) {
+        if (number == codepage)
+            return t;
+    }
+    return table(1252);
 }
 
 QString decode(int codepage, QByteArrayView bytes)
 {
-    static QHash<int, std::shared_ptr<QStringDecoder>> decoders;
-    auto it = decoders.find(codepage);
-    if (it == decoders.end())
-        it = decoders.insert(codepage, std::make_shared<QStringDecoder>(codecName(codepage),
-                                                                        QStringDecoder::Flag::Stateless));
-    QStringDecoder &decoder = **it;
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
+    if (const DoubleByteTable *doubleByte = doubleByteTable(codepage))
+        return decodeDoubleByte(*doubleByte, bytes);
+    const auto &chars = table(codepage).chars;
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const char b : bytes)
+        *out++ = chars[uint8_t(b)];
+    return text;
 }
 
 char16_t symbolChar(uint8_t byte, bool wingdings)

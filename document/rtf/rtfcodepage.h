@@ -4,11 +4,9 @@
 #include <QString>
 
 #include <array>
-#include <memory>
 
-class QStringDecoder;
-
-// Decoding of the 8-bit text of RTF (\'hh and raw bytes) by Windows code page.
+// Decoding of the 8-bit text of RTF (\'hh and raw bytes) by Windows code page,
+// with the program's own tables (the same on any Qt, with or without ICU).
 namespace RtfCodepage {
 
 // Pseudo code page of fonts with \fcharset2 (Symbol, Wingdings): their bytes are
@@ -24,14 +22,18 @@ int fromCharset(int charset);
 bool isDoubleByte(int codepage);
 
 // A single-byte code page as a table; bytes without a character map to U+FFFD.
-// Unknown code pages decode as Windows-1252.
+// Unknown code pages decode as Windows-1252; 1251 is the program's own table
+// (the one of its plain files). Of a double-byte code page, its single bytes.
 struct Table
 {
     std::array<char16_t, 256> chars;
 };
 const Table &table(int codepage);
 
-// Decodes bytes of a double-byte code page (or any code page) in one go.
+// Decodes bytes of a double-byte code page (or any code page) in one go. Where
+// a trail byte cannot follow its lead, the lead alone becomes the code page's
+// substitute (U+FFFD, or U+001A for 932) and the trail is read on its own; a
+// lead byte at the very end is left out.
 QString decode(int codepage, QByteArrayView bytes);
 
 // A character of a \fcharset2 font: the common Symbol and Wingdings glyphs as

@@ -1,5 +1,7 @@
 #include "common/cp1251.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtTest>
 
 #include <optional>
@@ -12,8 +14,6 @@ class TestCp1251 : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(Cp1251::isAvailable()); }
-
     void decode_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -89,6 +89,23 @@ private slots:
             QVERIFY2(text.at(0) != QChar::ReplacementCharacter, qPrintable(QString::number(b, 16)));
             QCOMPARE(Cp1251::encode(text), Bytes(byte));
         }
+    }
+
+    // The table was made from Qt's own converter in a Qt built with ICU; where
+    // that converter exists, both must still agree on every byte, both ways.
+    void table_matchesQtConverter()
+    {
+        QStringDecoder decoder("windows-1251", QStringDecoder::Flag::Stateless);
+        QStringEncoder encoder("windows-1251", QStringEncoder::Flag::Stateless);
+        if (!decoder.isValid() || !encoder.isValid())
+            QSKIP("this Qt has no Windows-1251 converter (built without ICU): nothing to compare with");
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all += char(b);
+        const QString expected = decoder.decode(all);
+        QCOMPARE(Cp1251::decode(all), expected);
+        QCOMPARE(Cp1251::encode(expected), Bytes(all));
+        QCOMPARE(encoder.encode(Cp1251::decode(all)), all);
     }
 };
 

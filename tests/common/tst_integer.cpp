@@ -1,4 +1,5 @@
 #include "common/failure.h"
+#include "common/cp1251.h"
 #include "common/integer.h"
 
 #include <QtTest>
@@ -62,8 +63,7 @@ private slots:
             readInteger(text);
             QFAIL("no failure");
         } catch (const Failure &failure) {
-            QStringDecoder decoder("windows-1251");
-            const QString shown = decoder.decode(text);
+            const QString shown = Cp1251::decode(text);
             QCOMPARE(failure.message(), QStringLiteral("'%1' is not a valid integer value").arg(shown));
         }
     }

@@ -1,22 +1,22 @@
-#include "document/lineendnormalizer.h"
+#include "document/cp1251textdecoder.h"
 
 #include <QtTest>
 
 namespace {
 
-QString normalize(const QList<QByteArrayView> &pieces)
+QString decode(const QList<QByteArrayView> &pieces)
 {
-    LineEndNormalizer normalizer;
+    Cp1251TextDecoder decoder;
     QString out;
     for (QByteArrayView piece : pieces)
-        normalizer.feed(piece, out);
-    normalizer.finish(out);
+        decoder.feed(piece, out);
+    decoder.finish(out);
     return out;
 }
 
 } // namespace
 
-class TestLineEndNormalizer : public QObject
+class TestCp1251TextDecoder : public QObject
 {
     Q_OBJECT
 
@@ -37,13 +37,15 @@ private slots:
         QTest::newRow("upper half") << QByteArray("\xa8\xb8\x96\xb9") << "Ёё–№";
         QTest::newRow("zero byte is visible") << QByteArray("x\0y", 3) << "x\u2400y";
         QTest::newRow("tab kept") << QByteArray("a\tb") << "a\tb";
+        QTest::newRow("other control bytes kept") << QByteArray("\x01\x0b\x0c\x1f") << "\x01\x0b\x0c\x1f";
+        QTest::newRow("byte the code page leaves undefined") << QByteArray("\x98") << "\u0098";
     }
 
     void feed_onePiece()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        QCOMPARE(normalize({bytes}), text);
+        QCOMPARE(decode({bytes}), text);
     }
 
     // The pieces are of the reader's choosing: cutting anywhere, into two or
@@ -51,18 +53,30 @@ private slots:
     void feed_anySplit_sameAsOnePiece()
     {
         const QByteArray bytes("one\r\ntwo\nthree\rfour\r\r\nfive\n\rsix\r\n\r\n\xc0\r");
-        const QString whole = normalize({bytes});
+        const QString whole = decode({bytes});
         QCOMPARE(whole, "one\ntwo\nthree\nfour\n\nfive\n\nsix\n\n\u0410\n");
         for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
             const QByteArrayView view(bytes);
-            QCOMPARE(normalize({view.first(cut), view.sliced(cut)}), whole);
+            QCOMPARE(decode({view.first(cut), view.sliced(cut)}), whole);
         }
         QList<QByteArrayView> bytewise;
         for (qsizetype i = 0; i < bytes.size(); ++i)
             bytewise.append(QByteArrayView(bytes).sliced(i, 1));
-        QCOMPARE(normalize(bytewise), whole);
+        QCOMPARE(decode(bytewise), whole);
+    }
+
+    // The readers take their decoder from the factory, which reads the
+    // program's plain files as Windows-1251.
+    void create_decodesWindows1251()
+    {
+        const auto decoder = PlainTextDecoder::create();
+        QString out;
+        decoder->feed("\xcf\xf0\xe8\r", out);
+        decoder->feed("\n\xe2\xe5\xf2", out);
+        decoder->finish(out);
+        QCOMPARE(out, "При\nвет");
     }
 };
 
-QTEST_GUILESS_MAIN(TestLineEndNormalizer)
-#include "tst_lineendnormalizer.moc"
+QTEST_GUILESS_MAIN(TestCp1251TextDecoder)
+#include "tst_cp1251textdecoder.moc"
