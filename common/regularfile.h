@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class QFile;
 
@@ -13,3 +14,11 @@ class QFile;
 // for a pipe between the check and the open still fails instead of blocking.
 // Returns false when it failed; file is then closed.
 bool openRegularFile(QFile &file, const QString &name);
+
+// True when the last part of path is a Windows device name: NUL, CON, PRN, AUX,
+// COM1-COM9, LPT1-LPT9 (the digit may be ¹ ² ³ too), CONIN$ or CONOUT$, in any
+// case, alone or with an extension, with spaces before the dot. Windows opens
+// the device for such a name in any folder, so on Windows openRegularFile()
+// refuses it as it refuses a FIFO here.
+//   "NUL" => true   "dir\\nul.txt" => true   "Com1 .dat" => true   "COM10" => false
+bool isWindowsDeviceName(QStringView path);
