@@ -7,9 +7,10 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# install_packages [LIST]: the packages of LIST (scripts/packages.txt by default).
 install_packages() {
-    local wanted missing=()
-    wanted=$(grep -v '^\s*#' "$ROOT/scripts/packages.txt" | grep -v '^\s*$')
+    local list="${1:-$ROOT/scripts/packages.txt}" wanted missing=()
+    wanted=$(grep -v '^\s*#' "$list" | grep -v '^\s*$')
     for p in $wanted; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
