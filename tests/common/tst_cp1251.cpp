@@ -67,6 +67,8 @@ private slots:
         QTest::newRow("a surrogate pair is one character") << QStringLiteral("\U0001F600!")
                                                            << QByteArray("?!");
         QTest::newRow("a lone surrogate at the end") << QStringLiteral("a") + QChar(0xD800) << QByteArray("a?");
+        QTest::newRow("a lone surrogate before a letter keeps the letter")
+            << QString(QChar(0xD800)) + QStringLiteral("Я") << QByteArray("?\xdf");
         QTest::newRow("empty") << QString() << QByteArray();
     }
 
