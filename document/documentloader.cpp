@@ -10,13 +10,6 @@
 
 namespace DocumentLoader {
 
-std::shared_ptr<QTextDocument> emptyDocument()
-{
-    auto document = std::make_shared<QTextDocument>();
-    document->setUndoRedoEnabled(false);
-    return document;
-}
-
 std::unique_ptr<QIODevice> open(const QByteArray &path)
 {
     const QString name = Cp1251::decode(path);
@@ -24,18 +17,6 @@ std::unique_ptr<QIODevice> open(const QByteArray &path)
     if (!openRegularFile(*file, name))
         throw Failure(Messages::cannotOpenFile(name));
     return file;
-}
-
-std::shared_ptr<QTextDocument> read(QIODevice &device, ReadingMode mode, bool *truncated)
-{
-    DocumentReading reading(device, mode, capacity);
-    // A reading that turned to the other mode has failed in this one.
-    while (reading.mode() == mode && reading.readPieces(1) == DocumentReading::State::Reading) {
-    }
-    const bool read = reading.mode() == mode && reading.state() == DocumentReading::State::Finished;
-    if (truncated)
-        *truncated = read && reading.truncated();
-    return read ? reading.document() : nullptr;
 }
 
 LoadedDocument load(QIODevice &device, ReadingMode mode)

@@ -1,6 +1,5 @@
 #include "document/documentreading.h"
 
-#include "document/documentloader.h"
 #include "document/plaintextbuilder.h"
 #include "document/plaintextdecoder.h"
 #include "document/rtf/rtfreader.h"
@@ -95,18 +94,25 @@ DocumentReading::DocumentReading(std::unique_ptr<QIODevice> device, ReadingMode 
 
 DocumentReading::DocumentReading(QIODevice &device, ReadingMode mode, qsizetype capacity)
     : m_device(&device), m_start(device.pos()), m_capacity(capacity),
-      m_piece(DocumentLoader::pieceSize, Qt::Uninitialized)
+      m_piece(pieceSize, Qt::Uninitialized)
 {
     begin(mode);
 }
 
 DocumentReading::~DocumentReading() = default;
 
+std::shared_ptr<QTextDocument> DocumentReading::emptyDocument()
+{
+    auto document = std::make_shared<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    return document;
+}
+
 void DocumentReading::begin(ReadingMode mode)
 {
     m_mode = mode;
     m_sink.reset();
-    m_document = DocumentLoader::emptyDocument();
+    m_document = emptyDocument();
     if (mode == ReadingMode::PlainText)
         m_sink = std::make_unique<PlainSink>(m_document.get(), m_capacity);
     else

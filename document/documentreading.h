@@ -23,6 +23,13 @@ class DocumentReading
 public:
     enum class State { Reading, Finished, Failed };
 
+    // Files are read in pieces of this size, never whole.
+    static constexpr qint64 pieceSize = 64 * 1024;
+
+    // A new empty document as every reading builds one: no undo history, no
+    // layout (a view attaches its own).
+    static std::shared_ptr<QTextDocument> emptyDocument();
+
     // Reads device from its current position; owns it and closes it when done.
     DocumentReading(std::unique_ptr<QIODevice> device, ReadingMode mode, qsizetype capacity);
     // The same on a device that the caller keeps.

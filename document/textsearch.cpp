@@ -1,7 +1,6 @@
 #include "document/textsearch.h"
 
-#include <QTextDocument>
-#include <QThread>
+#include "document/documenttext.h"
 
 #include <QVarLengthArray>
 
@@ -44,15 +43,6 @@ bool isWholeWord(QStringView text, qsizetype start, qsizetype end)
     const bool endOpen = isWordCharacter(codePointBefore(text, end))
                          && isWordCharacter(codePointAt(text, end));
     return !startOpen && !endOpen;
-}
-
-// A paragraph mark in the document is U+2029; a selection copied from the view
-// carries it as "\n".
-QString documentForm(const QString &needle)
-{
-    QString form = needle;
-    form.replace(u'\n', QChar::ParagraphSeparator);
-    return form;
 }
 
 char16_t folded(char16_t c)
@@ -98,36 +88,6 @@ bool hasSurrogates(QStringView text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
 }
 
-// The document's search text, a child of the document so that it goes with it.
-// It is rebuilt when the document's revision or length has moved since.
-class SearchTextCache : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit SearchTextCache(QTextDocument *document) : QObject(document) {}
-
-    QStringView text(const QTextDocument &document)
-    {
-        if (!m_built || m_revision != document.revision()
-            || m_characterCount != document.characterCount()) {
-            m_text = QString(); // the old copy goes before the new one is made
-            // toRawText(): one QChar per cursor position, without the closing mark.
-            m_text = document.toRawText();
-            m_revision = document.revision();
-            m_characterCount = document.characterCount();
-            m_built = true;
-        }
-        return m_text;
-    }
-
-private:
-    QString m_text;
-    int m_revision = 0;
-    int m_characterCount = 0;
-    bool m_built = false;
-};
-
 } // namespace
 
 namespace TextSearch {
@@ -143,7 +103,7 @@ std::optional<TextMatch> findNext(QStringView text, const QString &needle,
 {
     if (needle.isEmpty())
         return std::nullopt;
-    const QString pattern = documentForm(needle);
+    const QString &pattern = needle;
     const qsizetype length = pattern.size();
     const Qt::CaseSensitivity cs = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const qsizetype start = qBound<qsizetype>(0, selectionStart, text.size());
@@ -179,20 +139,21 @@ std::optional<TextMatch> findNext(const QTextDocument &document, const QString &
                                   qsizetype selectionStart, qsizetype selectionLength,
                                   FindOptions options)
 {
-    return findNext(searchText(document), needle, selectionStart, selectionLength, options);
+    const DocumentTextIndex &index = DocumentTextIndex::of(document);
+    const qsizetype start = index.textIndex(selectionStart);
+    const qsizetype end = index.textIndex(selectionStart + std::max<qsizetype>(selectionLength, 0));
+    const auto match = findNext(index.text(), needle, start, end - start, options);
+    if (!match)
+        return std::nullopt;
+    // The characters of the text stand for positions of the document; the
+    // match covers those of its first to its last character.
+    const qsizetype first = index.documentPosition(match->start);
+    return TextMatch{first, index.documentPosition(match->end() - 1) + 1 - first};
 }
 
 QStringView searchText(const QTextDocument &document)
 {
-    Q_ASSERT(document.thread() == QThread::currentThread());
-    // The cache is no part of the document's content; it only rides along.
-    auto *owner = const_cast<QTextDocument *>(&document);
-    auto *cache = owner->findChild<SearchTextCache *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!cache)
-        cache = new SearchTextCache(owner);
-    return cache->text(document);
+    return DocumentTextIndex::of(document).text();
 }
 
 } // namespace TextSearch
-
-#include "textsearch.moc"

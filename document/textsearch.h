@@ -32,8 +32,7 @@ struct TextMatch
 //             so an occurrence overlapping the selection is skipped;
 //   backward: the nearest occurrence that ends at or before the selection's start.
 // There is no wrap-around. Without match case, letters match in any case by
-// Unicode case folding (Ё/ё, Latin and the rest). A line break ("\n") in the
-// search text stands for a paragraph mark of the document.
+// Unicode case folding (Ё/ё, Latin and the rest).
 //   text "ааа", "аа" selected at 0: forward finds nothing (the search starts at 2)
 //   text "Слово слово СЛОВО", caret at 0, "слово": 0, then 6, then 12
 namespace TextSearch {
@@ -42,16 +41,16 @@ std::optional<TextMatch> findNext(QStringView text, const QString &needle,
                                   qsizetype selectionStart, qsizetype selectionLength,
                                   FindOptions options);
 
-// The same over a document: positions are its cursor positions, in plain and
-// rich documents alike (table frames, pictures and paragraph marks each take
-// one position and never match a letter).
+// The same over the text of a document (DocumentText: what the user copies,
+// with "\n" between lines and "\t" between table cells). Positions are the
+// document's cursor positions, in plain and rich documents alike; a match
+// covers the positions from its first character to its last.
 std::optional<TextMatch> findNext(const QTextDocument &document, const QString &needle,
                                   qsizetype selectionStart, qsizetype selectionLength,
                                   FindOptions options);
 
-// The document's text, one character per cursor position, without the closing
-// paragraph mark. Built on the first call after a load or a change and kept with
-// the document (dropped when the document goes), so a search never copies or
+// The document's text as the search sees it (DocumentTextIndex::of()): kept
+// with the document and taken in as it grows, so a search never copies or
 // case-folds the whole text. Must be called on the document's thread.
 QStringView searchText(const QTextDocument &document);
 

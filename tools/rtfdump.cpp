@@ -1,12 +1,13 @@
 // rtfdump FILE [--html]: loads FILE exactly as the view does (the reading mode
 // by extension, the second reading in the other mode, the same RTF reader) and
-// prints the document's plain text as UTF-8, or its HTML with --html.
+// prints the document's text as UTF-8 (the text the view copies: a line per
+// paragraph, a table's cells separated by tabs), or its HTML with --html.
 // Exit status: 0 on success, 1 when the file cannot be loaded, 2 on bad usage.
 
 #include "common/cp1251.h"
-#include "document/documentloader.h"
-#include "document/rtf/rtfreader.h"
 #include "common/failure.h"
+#include "document/documentloader.h"
+#include "document/documenttext.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
@@ -53,13 +54,9 @@ int main(int argc, char **argv)
 
     try {
         const LoadedDocument loaded = DocumentLoader::load(*path);
-        QString text = html ? loaded.document->toHtml() : RtfReader::plainText(*loaded.document);
-        if (!html) {
-            text.replace(QChar::ParagraphSeparator, u'\n');
-            text.replace(QChar::LineSeparator, u'\n');
-            if (!text.isEmpty())
-                text.append(u'\n');
-        }
+        QString text = html ? loaded.document->toHtml() : DocumentText::text(*loaded.document);
+        if (!html && !text.isEmpty())
+            text.append(u'\n');
         const QByteArray out = text.toUtf8();
         std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
         return 0;

@@ -1,5 +1,8 @@
 #include "ui/selectionmimedata.h"
 
+#include "document/documenttext.h"
+#include "document/viewcontent.h"
+
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -7,6 +10,8 @@
 namespace {
 const QString textFormat = QStringLiteral("text/plain");
 const QString htmlFormat = QStringLiteral("text/html");
+
+int serving = 0;
 
 QTextCursor rangeOf(QTextDocument *document, qsizetype start, qsizetype length)
 {
@@ -16,12 +21,20 @@ QTextCursor rangeOf(QTextDocument *document, qsizetype start, qsizetype length)
     cursor.setPosition(int(qBound<qsizetype>(0, start + length, last)), QTextCursor::KeepAnchor);
     return cursor;
 }
+
+qsizetype endOf(const QTextDocument &document)
+{
+    return document.characterCount() - 1;
+}
 } // namespace
 
 SelectionMimeData::SelectionMimeData(std::shared_ptr<QTextDocument> document, qsizetype start,
-                                     qsizetype length)
+                                     qsizetype length, ViewContent *content)
     : m_document(std::move(document)), m_start(start), m_length(length)
 {
+    if (content && content->isLoading() && content->document() == m_document
+        && start + length >= endOf(*m_document))
+        m_loading = content;
 }
 
 SelectionMimeData::~SelectionMimeData() = default;
@@ -36,15 +49,19 @@ bool SelectionMimeData::hasFormat(const QString &mimeType) const
     return mimeType == textFormat || mimeType == htmlFormat;
 }
 
-QString SelectionMimeData::plainText(const QTextDocument &document, qsizetype start,
-                                     qsizetype length)
+bool SelectionMimeData::covers(const QTextDocument *document, qsizetype start,
+                               qsizetype length) const
 {
-    QString text = rangeOf(const_cast<QTextDocument *>(&document), start, length).selectedText();
-    for (QChar &c : text) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = u'\n';
-    }
-    return text;
+    if (document != m_document.get() || start != m_start)
+        return false;
+    if (m_loading && m_loading->isLoading() && m_loading->document() == m_document)
+        return start + length >= endOf(*document);
+    return length == m_length;
+}
+
+bool SelectionMimeData::isServing()
+{
+    return serving > 0;
 }
 
 QVariant SelectionMimeData::retrieveData(const QString &mimeType, QMetaType type) const
@@ -56,10 +73,25 @@ QVariant SelectionMimeData::retrieveData(const QString &mimeType, QMetaType type
     return QMimeData::retrieveData(mimeType, type);
 }
 
+// A range that runs on to the end of a file still being read gets the rest of
+// the file first.
+void SelectionMimeData::completeRange() const
+{
+    if (!m_loading)
+        return;
+    ++serving;
+    if (m_loading->isLoading() && m_loading->document() == m_document)
+        m_loading->finishLoading();
+    --serving;
+    m_loading.clear();
+    m_length = endOf(*m_document) - m_start;
+}
+
 QString SelectionMimeData::builtText() const
 {
     if (!m_textBuilt) {
-        m_text = plainText(*m_document, m_start, m_length);
+        completeRange();
+        m_text = DocumentText::text(*m_document, m_start, m_length);
         m_textBuilt = true;
     }
     return m_text;
@@ -68,6 +100,7 @@ QString SelectionMimeData::builtText() const
 QString SelectionMimeData::builtHtml() const
 {
     if (!m_htmlBuilt) {
+        completeRange();
         m_html = QTextDocumentFragment(rangeOf(m_document.get(), m_start, m_length)).toHtml();
         m_htmlBuilt = true;
     }

@@ -1,46 +1,60 @@
 #pragma once
 
 #include <QMimeData>
+#include <QPointer>
 
 #include <memory>
 
 class QTextDocument;
+class ViewContent;
 
 // What the view puts on the clipboard and the X11 selection for a selection:
 // a snapshot (the shown document, kept alive here, and the selected range)
-// from which the plain text and the formatted form (text/html) are built once,
-// only when some program asks for them. Building either for a large selection
-// takes tens to hundreds of milliseconds, and the view copies on every change
-// of the selection, every step of a mouse drag and every Shift+arrow.
+// from which the plain text (DocumentText) and the formatted form (text/html)
+// are built once, only when some program asks for them. Building either for a
+// large selection takes tens to hundreds of milliseconds, and the view copies
+// on every change of the selection, every step of a mouse drag and every
+// Shift+arrow.
 //
 // A document only ever grows at its end (while it is being read), so the
 // snapshot still gives the selected text after the view has loaded another
-// file or the selection has moved on.
+// file or the selection has moved on. A selection that reaches the end of a
+// document still being read reaches the end of its file: asked for its text
+// before the reading has ended, the snapshot has the rest read at once.
 class SelectionMimeData : public QMimeData
 {
     Q_OBJECT
 
 public:
-    SelectionMimeData(std::shared_ptr<QTextDocument> document, qsizetype start, qsizetype length);
+    // content is the view's content when document is its document; may be null.
+    SelectionMimeData(std::shared_ptr<QTextDocument> document, qsizetype start, qsizetype length,
+                      ViewContent *content = nullptr);
     ~SelectionMimeData() override;
 
     QStringList formats() const override;
     bool hasFormat(const QString &mimeType) const override;
 
-    // The plain text of [start, start + length) of document, with both kinds
-    // of line break that a text document holds as "\n".
-    static QString plainText(const QTextDocument &document, qsizetype start, qsizetype length);
+    // The snapshot stands for this selection of document: the same range, or
+    // the same start and on to the end of a file still being read.
+    bool covers(const QTextDocument *document, qsizetype start, qsizetype length) const;
+
+    // Some snapshot is building its text or HTML right now (and may be
+    // reading the rest of a file): the clipboard must not drop it meanwhile.
+    static bool isServing();
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
 
 private:
+    void completeRange() const;
     QString builtText() const;
     QString builtHtml() const;
 
     std::shared_ptr<QTextDocument> m_document;
     qsizetype m_start;
-    qsizetype m_length;
+    mutable qsizetype m_length;
+    // Set while the range runs on to the end of a file still being read.
+    mutable QPointer<ViewContent> m_loading;
     mutable QString m_text; // built on the first request
     mutable QString m_html;
     mutable bool m_textBuilt = false;

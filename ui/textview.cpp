@@ -3,21 +3,17 @@
 #include "common/cp1251.h"
 #include "common/failure.h"
 #include "document/documentreading.h"
+#include "document/documenttext.h"
+#include "document/viewcontent.h"
 #include "ui/selectionmimedata.h"
 #include "ui/vieweditor_p.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
-#include <QLocale>
 #include <QPlainTextDocumentLayout>
 #include <QStackedLayout>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolTip>
-
-#include <limits>
-#include <optional>
 
 namespace {
 
@@ -31,20 +27,11 @@ void attachPlainLayout(QTextDocument *document)
 
 std::shared_ptr<QTextDocument> emptyDocument(ReadingMode mode)
 {
-    auto document = DocumentLoader::emptyDocument();
+    auto document = DocumentReading::emptyDocument();
     if (mode == ReadingMode::PlainText)
         attachPlainLayout(document.get());
     return document;
 }
-
-// Reading stops for the first screen once this much text is in, or after
-// firstScreenMs; the rest is read in slices of sliceMs between two turns of
-// the event loop, so that the window never waits long for it.
-constexpr int firstScreenCharacters = 24 * 1024;
-constexpr qint64 firstScreenMs = 40;
-constexpr qint64 sliceMs = 20;
-// A paragraph longer than this is no dictionary line (see readSlice()).
-constexpr int longLine = 64 * 1024;
 
 } // namespace
 
@@ -55,9 +42,9 @@ struct TextView::Private
     PlainEditor *plain = nullptr;
     RichEditor *rich = nullptr;
 
-    // The shown document, and an empty one of the other kind for the hidden
-    // editor, so that it holds no old text.
-    std::shared_ptr<QTextDocument> shown = emptyDocument(ReadingMode::PlainText);
+    // The shown document and its loading; the editor of the other kind
+    // shows an empty document, so that it holds no old text.
+    ViewContent content;
     std::shared_ptr<QTextDocument> idlePlain = emptyDocument(ReadingMode::PlainText);
     std::shared_ptr<QTextDocument> idleRich = emptyDocument(ReadingMode::RichText);
     bool isRich = false;
@@ -70,25 +57,6 @@ struct TextView::Private
     int lastAnchor = 0;
     int lastPosition = 0;
     bool quiet = false;
-
-    // The load under way: its reading, the file's name for messages, and the
-    // timer that reads the next slice.
-    std::unique_ptr<DocumentReading> reading;
-    QString readingName;
-    QTimer readingTimer;
-
-    // What the view showed before the load under way, to go back to when its
-    // reading fails late. A load that replaces an unfinished one keeps the
-    // state from before the first: a half-read text is nothing to go back to.
-    struct Shown
-    {
-        std::shared_ptr<QTextDocument> document;
-        bool rich = false;
-        int anchor = 0;
-        int position = 0;
-        int scroll = 0;
-    };
-    std::optional<Shown> before;
 
     QTextCursor cursor() const { return isRich ? rich->textCursor() : plain->textCursor(); }
 
@@ -134,11 +102,11 @@ struct TextView::Private
         }
     }
 
-    QMimeData *selectionMimeData() const
+    QMimeData *selectionMimeData()
     {
         const QTextCursor c = cursor();
-        return new SelectionMimeData(shown, c.selectionStart(),
-                                     c.selectionEnd() - c.selectionStart());
+        return new SelectionMimeData(content.document(), c.selectionStart(),
+                                     c.selectionEnd() - c.selectionStart(), &content);
     }
 
     template <class Editor>
@@ -154,7 +122,7 @@ struct TextView::Private
     // document is attached while small (its first screen): the plain layout
     // lays out every block again when a document is attached, which for a
     // whole dictionary costs as much time as reading it and doubles its memory.
-    void present(std::shared_ptr<QTextDocument> document, bool richText)
+    void present(const std::shared_ptr<QTextDocument> &document, bool richText)
     {
         document->setDefaultFont(font);
         const bool hadFocus = plain->hasFocus() || rich->hasFocus();
@@ -167,7 +135,6 @@ struct TextView::Private
             plain->setDocument(document.get());
             rich->setDocument(idleRich.get());
         }
-        shown = std::move(document);
         isRich = richText;
         QAbstractScrollArea *editor = current();
         stack->setCurrentWidget(editor);
@@ -178,11 +145,11 @@ struct TextView::Private
     }
 
     // Shows the start of the document with an empty selection, announced.
-    void showStart(std::shared_ptr<QTextDocument> document, bool richText)
+    void showStart(const std::shared_ptr<QTextDocument> &document, bool richText)
     {
-        present(std::move(document), richText);
+        present(document, richText);
         quiet = true;
-        setCursor(QTextCursor(shown.get()));
+        setCursor(QTextCursor(document.get()));
         current()->verticalScrollBar()->setValue(0);
         quiet = false;
         lastAnchor = 0;
@@ -190,86 +157,26 @@ struct TextView::Private
         emit q->selectionChanged();
     }
 
-    // Reads on until the reading has ended, untilCharacters are in (once its
-    // document can be shown) or budgetMs have passed.
-    static void readFor(DocumentReading &reading, qint64 budgetMs, qsizetype untilCharacters)
+    // Shows document again where the view stood in it.
+    void showAt(const std::shared_ptr<QTextDocument> &document, bool richText,
+                const ViewContent::Place &place)
     {
-        QElapsedTimer clock;
-        clock.start();
-        do
-            reading.readPieces(1);
-        while (reading.state() == DocumentReading::State::Reading
-               && reading.document()->characterCount() < untilCharacters
-               && clock.elapsed() < budgetMs);
-    }
-
-    void readSlice()
-    {
-        if (!reading)
-            return;
-        if (reading->document()->lastBlock().length() > longLine) {
-            // The shown editor lays out a changed paragraph whole after every
-            // slice: a line of megabytes would cost that many times over. It
-            // is read to its end (or the file's) as one change instead.
-            QTextCursor batch(reading->document().get());
-            batch.beginEditBlock();
-            while (reading->state() == DocumentReading::State::Reading
-                   && reading->document().get() == batch.document()
-                   && batch.document()->lastBlock().length() > longLine)
-                reading->readPieces(1);
-            batch.endEditBlock();
-        } else {
-            readFor(*reading, sliceMs, std::numeric_limits<qsizetype>::max());
-        }
-        if (reading->state() != DocumentReading::State::Reading) {
-            endReading();
-            return;
-        }
-        // A read error turned the reading to the other mode: its new document
-        // takes the place of the failed one.
-        if (reading->document() != shown)
-            showStart(reading->document(), reading->mode() == ReadingMode::RichText);
-        readingTimer.start();
-    }
-
-    void endReading()
-    {
-        const std::unique_ptr<DocumentReading> done = std::move(reading);
-        const QString name = readingName;
-        readingName.clear();
-        if (done->state() == DocumentReading::State::Failed) {
-            restoreBefore();
-            emit q->loadingChanged(false);
-            emit q->loadFailed(Messages::failedToLoadStream());
-            return;
-        }
-        if (done->document() != shown)
-            showStart(done->document(), done->mode() == ReadingMode::RichText);
-        before.reset();
-        emit q->loadingChanged(false);
-        if (done->truncated())
-            emit q->loadCut(QStringLiteral("Файл %1 длиннее, чем вмещает окно (%2 знаков): "
-                                               "показано только его начало")
-                                .arg(name, QLocale(QLocale::Russian)
-                                               .toString(DocumentLoader::capacity)));
-    }
-
-    void restoreBefore()
-    {
-        if (!before)
-            return;
-        Shown old = std::move(*before);
-        before.reset();
-        present(old.document, old.rich);
+        present(document, richText);
         quiet = true;
-        QTextCursor cursor(shown.get());
-        cursor.setPosition(old.anchor);
-        cursor.setPosition(old.position, QTextCursor::KeepAnchor);
+        QTextCursor cursor(document.get());
+        cursor.setPosition(place.anchor);
+        cursor.setPosition(place.position, QTextCursor::KeepAnchor);
         setCursor(cursor);
-        current()->verticalScrollBar()->setValue(old.scroll);
-        lastAnchor = old.anchor;
-        lastPosition = old.position;
+        current()->verticalScrollBar()->setValue(place.scroll);
+        lastAnchor = place.anchor;
+        lastPosition = place.position;
         quiet = false;
+    }
+
+    ViewContent::Place place() const
+    {
+        const QTextCursor c = cursor();
+        return {c.anchor(), c.position(), current()->verticalScrollBar()->value()};
     }
 };
 
@@ -286,22 +193,35 @@ TextView::TextView(QWidget *parent) : QWidget(parent), d(std::make_unique<Privat
     d->wire(d->plain);
     d->wire(d->rich);
     d->applyPalette();
-    d->shown->setDefaultFont(d->font);
-    d->plain->setDocument(d->shown.get());
+    const std::shared_ptr<QTextDocument> &start = d->content.document();
+    attachPlainLayout(start.get());
+    start->setDefaultFont(d->font);
+    d->plain->setDocument(start.get());
     d->rich->setDocument(d->idleRich.get());
     d->stack->setCurrentWidget(d->plain);
     setFocusProxy(d->plain);
     setFocusPolicy(Qt::StrongFocus);
-    d->readingTimer.setSingleShot(true);
-    d->readingTimer.setInterval(0);
-    connect(&d->readingTimer, &QTimer::timeout, this, [this] { d->readSlice(); });
+
+    ViewContent *content = &d->content;
+    connect(content, &ViewContent::documentShown, this,
+            [this](const std::shared_ptr<QTextDocument> &document, ReadingMode mode) {
+                d->showStart(document, mode == ReadingMode::RichText);
+            });
+    connect(content, &ViewContent::documentRestored, this,
+            [this](const std::shared_ptr<QTextDocument> &document, ReadingMode mode,
+                   const ViewContent::Place &place) {
+                d->showAt(document, mode == ReadingMode::RichText, place);
+            });
+    connect(content, &ViewContent::grown, this, &TextView::grown);
+    connect(content, &ViewContent::loadingChanged, this, &TextView::loadingChanged);
+    connect(content, &ViewContent::loadFailed, this, &TextView::loadFailed);
+    connect(content, &ViewContent::loadCut, this, &TextView::loadCut);
 }
 
 TextView::~TextView()
 {
     // The editors point at documents that d owns: they go first.
     d->quiet = true;
-    d->readingTimer.stop();
     delete d->plain;
     delete d->rich;
 }
@@ -314,36 +234,12 @@ void TextView::load(const QByteArray &path)
 
 void TextView::load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name)
 {
-    // The first screen is read before anything in the view changes, so that
-    // a file that cannot be read at all leaves the view (and a load still
-    // under way) as they were.
-    auto reading = std::make_unique<DocumentReading>(std::move(device), mode,
-                                                     DocumentLoader::capacity);
-    Private::readFor(*reading, firstScreenMs, firstScreenCharacters);
-    if (reading->state() == DocumentReading::State::Failed)
-        throw Failure(Messages::failedToLoadStream());
-
-    const bool wasLoading = isLoading();
-    if (!d->before) {
-        const QTextCursor cursor = d->cursor();
-        d->before = Private::Shown{d->shown, d->isRich, cursor.anchor(), cursor.position(),
-                                   d->current()->verticalScrollBar()->value()};
-    }
-    d->readingTimer.stop();
-    d->reading = std::move(reading);
-    d->readingName = name;
-    d->showStart(d->reading->document(), d->reading->mode() == ReadingMode::RichText);
-    if (!wasLoading)
-        emit loadingChanged(true);
-    if (d->reading->state() == DocumentReading::State::Reading)
-        d->readingTimer.start();
-    else
-        d->endReading();
+    d->content.load(std::move(device), mode, name, d->place());
 }
 
 bool TextView::isLoading() const
 {
-    return d->reading != nullptr;
+    return d->content.isLoading();
 }
 QFont TextView::viewFont() const
 {
@@ -355,7 +251,7 @@ void TextView::setViewFont(const QFont &font)
     d->font = font;
     d->plain->setFont(font);
     d->rich->setFont(font);
-    d->shown->setDefaultFont(font);
+    d->content.document()->setDefaultFont(font);
 }
 
 QColor TextView::viewColor() const
@@ -371,12 +267,7 @@ void TextView::setViewColor(const QColor &color)
 
 const QTextDocument *TextView::document() const
 {
-    return d->shown.get();
-}
-
-std::shared_ptr<QTextDocument> TextView::sharedDocument() const
-{
-    return d->shown;
+    return d->content.document().get();
 }
 
 bool TextView::isRich() const
@@ -398,16 +289,16 @@ qsizetype TextView::selectionLength() const
 QString TextView::selectedText() const
 {
     const QTextCursor c = d->cursor();
-    return SelectionMimeData::plainText(*d->shown, c.selectionStart(),
-                                        c.selectionEnd() - c.selectionStart());
+    return DocumentText::text(*d->content.document(), c.selectionStart(),
+                              c.selectionEnd() - c.selectionStart());
 }
 
 void TextView::select(qsizetype start, qsizetype length)
 {
-    const qsizetype last = d->shown->characterCount() - 1;
+    const qsizetype last = d->content.document()->characterCount() - 1;
     const qsizetype from = qBound<qsizetype>(0, start, last);
     const qsizetype to = qBound<qsizetype>(from, from + std::max<qsizetype>(length, 0), last);
-    QTextCursor cursor(d->shown.get());
+    QTextCursor cursor(d->content.document().get());
     cursor.setPosition(int(from));
     cursor.setPosition(int(to), QTextCursor::KeepAnchor);
     d->setCursor(cursor);
@@ -419,15 +310,29 @@ void TextView::select(qsizetype start, qsizetype length)
 
 void TextView::copySelection() const
 {
-    if (!d->cursor().hasSelection())
+    const QTextCursor c = d->cursor();
+    if (!c.hasSelection())
+        return;
+    if (SelectionMimeData::isServing()) {
+        // A snapshot on the clipboard is reading the rest of the file for a
+        // program that asked for it; it must not go away meanwhile.
+        QMetaObject::invokeMethod(const_cast<TextView *>(this), &TextView::copySelection,
+                                  Qt::QueuedConnection);
+        return;
+    }
+    // A selection that grows with the file it reaches the end of is on the
+    // clipboard already.
+    const auto *held = qobject_cast<const SelectionMimeData *>(QGuiApplication::clipboard()->mimeData());
+    if (held && held->covers(d->content.document().get(), c.selectionStart(),
+                             c.selectionEnd() - c.selectionStart()))
         return;
     QGuiApplication::clipboard()->setMimeData(d->selectionMimeData());
 }
 
 QRect TextView::characterRect(qsizetype position) const
 {
-    const qsizetype last = d->shown->characterCount() - 1;
-    QTextCursor cursor(d->shown.get());
+    const qsizetype last = d->content.document()->characterCount() - 1;
+    QTextCursor cursor(d->content.document().get());
     cursor.setPosition(int(qBound<qsizetype>(0, position, last)));
     const QRect local = d->isRich ? d->rich->cursorRect(cursor) : d->plain->cursorRect(cursor);
     return local.translated(d->current()->viewport()->mapToGlobal(QPoint(0, 0)));

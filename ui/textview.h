@@ -57,14 +57,13 @@ public:
 
     // The shown document, never null (empty at start). Read-only by contract.
     const QTextDocument *document() const;
-    // The same document, shared; it stays valid after the next load.
-    std::shared_ptr<QTextDocument> sharedDocument() const;
     bool isRich() const;
 
     // Selection in characters from the start of the text; length never negative.
     qsizetype selectionStart() const;
     qsizetype selectionLength() const;
-    // The selected characters, with line breaks as "\n".
+    // The selected text (DocumentText): line breaks as "\n", table cells
+    // separated by tabs.
     QString selectedText() const;
     // Selects [start, start + length) and scrolls the caret (at the end) into view.
     void select(qsizetype start, qsizetype length);
@@ -75,12 +74,15 @@ public:
     // rich form (HTML) are built only when another program asks for them, so
     // this costs the same for a word and for the whole text. An empty selection
     // leaves the clipboard as it was, so a click that only moves the caret
-    // does not throw away what was copied.
+    // does not throw away what was copied. A selection that reaches the end of
+    // a file still being read gives the text to the end of the file.
     void copySelection() const;
 
 signals:
     // Every change of the selection or of the caret, whatever caused it.
     void selectionChanged();
+    // More of the file that a load is reading is in.
+    void grown();
     // A load's reading began or ended.
     void loadingChanged(bool loading);
     // The reading of a load failed after load() had returned: the view shows

@@ -4,12 +4,21 @@
 
 #include <QObject>
 
+#include <optional>
+
 class FindDialog;
+class QTextDocument;
 class TextView;
 
 // The view's search: owns the view's one find dialog (created on first use,
 // kept for the run) and runs each find-next over the text the view shows at
 // that moment, from the view's selection.
+//
+// While a file is still being read, a find-next answers for the whole file: a
+// forward search that finds nothing yet waits for the rest and selects the
+// match as soon as it is in; only a search that still finds nothing once the
+// whole file is in reports it. A change of the selection or of the document
+// meanwhile drops the waiting search.
 class ViewSearch : public QObject
 {
     Q_OBJECT
@@ -21,21 +30,36 @@ public:
     // Opens the find dialog, seeded with text when it is not empty, or brings
     // it to the front when it is open.
     FindDialog *showFindDialog(const QString &text);
-    // The dialog, or null before the first opening.
-    FindDialog *findDialog() const { return m_dialog; }
 
     // One search step with the dialog's text and options. On a match the view
     // selects it (and so copies it), shows the caret at its end, and the
     // dialog moves off it; without one nothing changes and textNotFound is
-    // raised. The keyboard focus stays where it was.
+    // raised. The keyboard focus stays where it was. Returns whether a match
+    // was selected (false too while the answer waits for more of the file).
     bool findNextMatch();
+
+    // A find-next waits for more of the file.
+    bool isWaiting() const { return m_waiting.has_value(); }
 
 signals:
     void textNotFound(const QString &findText);
 
 private:
+    struct Request
+    {
+        QString text;
+        FindOptions options;
+        const QTextDocument *document = nullptr;
+        qsizetype start = 0;
+        qsizetype end = 0;
+        bool endFollowsText = false; // the selection ended where the text did
+    };
+
+    bool search(const Request &request);
+    void resume();
     void moveFindDialogOffMatch(const TextMatch &match);
 
     TextView *m_view;
     FindDialog *m_dialog = nullptr;
+    std::optional<Request> m_waiting;
 };

@@ -202,15 +202,3 @@ bool RtfReader::finish()
     }
     return true;
 }
-
-QString RtfReader::plainText(const QTextDocument &document)
-{
-    QString text = document.toPlainText();
-    // From the end, so that the positions before stay where they are. A seam
-    // is an empty paragraph: its separator follows at its position.
-    for (QTextBlock block = document.lastBlock(); block.isValid(); block = block.previous()) {
-        if (block.blockFormat().boolProperty(BlockMarks::tableSeam) && block.position() < text.size())
-            text.remove(block.position(), 1);
-    }
-    return text;
-}

@@ -28,11 +28,6 @@ public:
     // was not RTF (including input shorter than "{\rtf").
     bool finish();
 
-    // The document's text as QTextDocument::toPlainText() gives it, less the
-    // empty paragraphs that join the parts of a long table, so that a table
-    // reads the same in parts as whole.
-    static QString plainText(const QTextDocument &document);
-
 private:
     class Private;
     std::unique_ptr<Private> d;

@@ -73,7 +73,7 @@ struct TableLevel
 // same columns and widths), a row that continues a cell above (\clvmrg) stays
 // in its part, and no border is doubled where the parts meet. Qt keeps a
 // paragraph between two tables; that one is flattened to no height and
-// marked with BlockMarks::tableSeam (RtfReader::plainText leaves it out).
+// marked with BlockMarks::tableSeam (the document's text, DocumentText, leaves it out).
 class TableBuilder
 {
 public:

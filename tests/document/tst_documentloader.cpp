@@ -1,5 +1,6 @@
 #include "common/cp1251.h"
 #include "document/documentloader.h"
+#include "document/documentreading.h"
 #include "common/failure.h"
 #include "support/failingdevice.h"
 #include "support/failureof.h"
@@ -71,7 +72,7 @@ private slots:
 
     void load_crLfAcrossPieces_oneLineEnd()
     {
-        QByteArray bytes(DocumentLoader::pieceSize - 1, 'x');
+        QByteArray bytes(DocumentReading::pieceSize - 1, 'x');
         bytes += "\r\ny";
         const LoadedDocument loaded = DocumentLoader::load(write("split.txt", bytes));
         QCOMPARE(loaded.document->blockCount(), 2);
@@ -166,7 +167,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<ReadingMode>("mode");
-        QByteArray text(3 * DocumentLoader::pieceSize, 'a');
+        QByteArray text(3 * DocumentReading::pieceSize, 'a');
         QByteArray rtf = "{\\rtf1 " + text;
         QTest::newRow("text, plain first") << text << ReadingMode::PlainText;
         QTest::newRow("text, rich first") << text << ReadingMode::RichText;
@@ -178,15 +179,9 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(ReadingMode, mode);
-        FailingDevice device(bytes, DocumentLoader::pieceSize + 100);
+        FailingDevice device(bytes, DocumentReading::pieceSize + 100);
         QCOMPARE(failureOf([&] { DocumentLoader::load(device, mode); }),
                  "Failed to Load Stream");
-    }
-
-    void read_readError_returnsNull()
-    {
-        FailingDevice device(QByteArray(1000, 'a'), 10);
-        QVERIFY(!DocumentLoader::read(device, ReadingMode::PlainText));
     }
 
     void load_fallback_readsFromStartAgain()
@@ -217,7 +212,7 @@ private slots:
         QTest::newRow("inside a word is no link") << QByteArray("xhttp://a.b awww.c.d") << Links{};
         QTest::newRow("Cyrillic around") << QByteArray("\xf1\xec. www.a.ru \xe8")
                                          << Links{{"www.a.ru", "http://www.a.ru"}};
-        QByteArray across(DocumentLoader::pieceSize - 10, 'x');
+        QByteArray across(DocumentReading::pieceSize - 10, 'x');
         across += " http://example.org/long/address y";
         QTest::newRow("across pieces")
             << across << Links{{"http://example.org/long/address", "http://example.org/long/address"}};

@@ -1,4 +1,5 @@
 #include "document/documentloader.h"
+#include "document/documenttext.h"
 #include "document/textsearch.h"
 
 #include <QBuffer>
@@ -16,7 +17,7 @@ std::shared_ptr<QTextDocument> readRtf(const QByteArray &rtf)
     QBuffer buffer;
     buffer.setData(rtf);
     buffer.open(QIODevice::ReadOnly);
-    return DocumentLoader::read(buffer, ReadingMode::RichText);
+    return DocumentLoader::load(buffer, ReadingMode::RichText).document;
 }
 
 QString selected(const QTextDocument &document, const TextMatch &match)
@@ -94,7 +95,7 @@ private slots:
         QTest::newRow("backward, whole text") << u"ЁЖ"_qs << u"ёж"_qs << 2 << 0 << false << false << false << 0;
         QTest::newRow("backward, beyond the BMP") << u"x \U00010400 y"_qs << u"\U00010428"_qs << 6 << 0 << false << false << false << 2;
         // Line breaks and nothing to find.
-        QTest::newRow("line break matches a paragraph mark") << u"а\u2029б"_qs << u"а\nб"_qs << 0 << 0 << true << false << false << 0;
+        QTest::newRow("line break matches a line break") << u"а\nб"_qs << u"а\nб"_qs << 0 << 0 << true << false << false << 0;
         QTest::newRow("empty search text") << words << QString() << 0 << 0 << true << false << false << -1;
         QTest::newRow("longer than the text") << u"аб"_qs << u"абв"_qs << 0 << 0 << true << false << false << -1;
         QTest::newRow("empty text") << QString() << u"а"_qs << 0 << 0 << false << false << false << -1;
@@ -188,8 +189,9 @@ private slots:
         QCOMPARE(selected(*document, *match), expected);
     }
 
-    // The same text serves every find until the document changes.
-    void searchText_builtOnceAndRebuiltAfterAChange()
+    // The same text serves every find; what the document gains at its end is
+    // taken in, and the text before stays where it was.
+    void searchText_keptAndGrownWithTheDocument()
     {
         QTextDocument document;
         document.setUndoRedoEnabled(false);
@@ -207,13 +209,41 @@ private slots:
         const auto match = TextSearch::findNext(document, u"ВТОРАЯ"_qs, 0, 0, {});
         QVERIFY(match);
         QCOMPARE(*match, (TextMatch{14, 6}));
+        QCOMPARE(TextSearch::searchText(document), u"первая строка\nвторая");
+    }
 
-        // A change that keeps the length still counts.
-        cursor.setPosition(0);
-        cursor.setPosition(6, QTextCursor::KeepAnchor);
-        cursor.insertText(u"пятая!"_qs);
-        QVERIFY(TextSearch::findNext(document, u"пятая"_qs, 0, 0, {}));
-        QCOMPARE(TextSearch::searchText(document).size(), document.characterCount() - 1);
+    // Positions stay the document's where the text leaves some out: the
+    // paragraph joining two parts of a long table, a picture.
+    void findNext_pastLeftOutPositions_selectsTheFoundCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("expected");
+        QByteArray table("{\\rtf1 ");
+        for (int i = 0; i < 250; ++i)
+            table += "\\trowd\\cellx1000\\cellx2000\\intbl r" + QByteArray::number(i) + "\\cell s"
+                     + QByteArray::number(i) + "\\cell\\row ";
+        table += "\\pard after}";
+        QTest::newRow("after two seams") << table << u"R240\tS240"_qs << u"r240\ts240"_qs;
+        QTest::newRow("row across a seam") << table << u"s99\nr100"_qs << u"s99\nr100"_qs;
+        QFile picture(QStringLiteral(TALVIR_FIXTURES "/rtf/picture.rtf"));
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        // "before \uFFFC after": the picture is no character of the text.
+        QTest::newRow("across a picture") << picture.readAll() << u"BEFORE  AFTER"_qs
+                                          << u"before  after"_qs;
+    }
+
+    void findNext_pastLeftOutPositions_selectsTheFoundCharacters()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, needle);
+        QFETCH(QString, expected);
+        const auto document = readRtf(rtf);
+        const auto match = TextSearch::findNext(*document, needle, 0, 0, {});
+        QVERIFY(match);
+        QCOMPARE(DocumentText::text(*document, match->start, match->length), expected);
+        // Searching on from the match finds nothing more.
+        QVERIFY(!TextSearch::findNext(*document, needle, match->start, match->length, {}));
     }
 
     void isWordCharacter_data()

@@ -282,6 +282,21 @@ private slots:
         QVERIFY(clipboard->mimeData()->html().contains("wo"));
     }
 
+    // The clipboard holds the document's text (DocumentText): a table's rows
+    // as lines, its cells separated by tabs, no internal characters.
+    void autoCopy_table_rowsAsLinesCellsByTabs()
+    {
+        TextView view;
+        QObject::connect(&view, &TextView::selectionChanged, &view, &TextView::copySelection);
+        QFile fixture(QStringLiteral(TALVIR_FIXTURES "/rtf/table.rtf"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        view.load(write("table.rtf", fixture.readAll()));
+        QVERIFY(view.isRich());
+        view.select(0, view.document()->characterCount());
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"before\nA1\tB1\nA2\t\nafter"_qs);
+        QCOMPARE(view.selectedText(), u"before\nA1\tB1\nA2\t\nafter"_qs);
+    }
+
     void copySelection_emptySelection_leavesClipboard()
     {
         TextView view;
@@ -476,6 +491,12 @@ private slots:
         const qsizetype inNow = view.document()->characterCount() - 1;
         QCOMPARE(view.selectionStart(), selectsAll ? 0 : inNow);
         QCOMPARE(view.selectionLength(), selectsAll ? inNow : 0);
+        // Whoever pastes at once gets the whole file: the clipboard's snapshot
+        // has the rest read when it is asked for its text.
+        if (selectsAll) {
+            QVERIFY(view.isLoading());
+            QCOMPARE(QGuiApplication::clipboard()->text(), textOf(bytes));
+        }
         // As the rest arrives, the selection's end (or the caret) stays at the
         // end of the text.
         QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 30000);

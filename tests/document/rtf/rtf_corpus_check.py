@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Reads every RTF file of the reference corpus with rtfdump and compares the
-text with the reference converter's (rtf-compare --strip-labels).
+text with the reference converter's (rtf-compare --strip-labels --split-tabs).
 
 Fails when fewer than 95% of the files reach a similarity of 0.98, or when any
 file shows a control word or the content of a skipped destination (long runs
@@ -49,7 +49,10 @@ def main():
                 continue
             with open(ours, "wb") as out:
                 out.write(dump.stdout)
-            result = subprocess.run([sys.executable, compare, "--strip-labels", path, ours],
+            # rtfdump writes a table row on one line, its cells separated by
+            # tabs; the reference gives each cell a line of its own. Tabs count
+            # as line breaks on both sides.
+            result = subprocess.run([sys.executable, compare, "--strip-labels", "--split-tabs", path, ours],
                                     capture_output=True, text=True, timeout=120)
             match = RATIO.search(result.stdout)
             ratio = float(match.group(1)) if match else 0.0

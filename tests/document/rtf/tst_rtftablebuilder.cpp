@@ -1,3 +1,4 @@
+#include "document/documenttext.h"
 #include "support/rtfdocument.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -22,7 +23,7 @@ QByteArray longTable(int rows)
 QByteArray borderedTable(int rows, int mergeFrom, int mergeTo, QString *text)
 {
     QByteArray rtf("{\\rtf1\\ansi\n");
-    QStringList cells;
+    QStringList lines;
     for (int i = 0; i < rows; ++i) {
         const QByteArray n = QByteArray::number(i);
         rtf += "\\trowd\\trleft300\\trbrdrt\\brdrs\\trbrdrb\\brdrdb\\trbrdrh\\brdrs\\trbrdrv\\brdrs\\cellx2300";
@@ -31,10 +32,10 @@ QByteArray borderedTable(int rows, int mergeFrom, int mergeTo, QString *text)
         else if (i > mergeFrom && i <= mergeTo)
             rtf += "\\clvmrg";
         rtf += "\\cellx5300\\cellx9300\n\\pard\\intbl r" + n + ".\\cell m" + n + ".\\cell \\'e6" + n + "\\cell\\row\n";
-        cells << u"r"_qs + QString::number(i) + u'.' << u"m"_qs + QString::number(i) + u'.' << u"\u00e6"_qs + QString::number(i);
+        lines << u"r%1.\tm%1.\t\u00e6%1"_qs.arg(i);
     }
-    if (text)
-        *text = u'\n' + cells.join(u'\n') + u"\nafter"_qs;
+    if (text) // the document's text: a line per row, cells separated by tabs
+        *text = lines.join(u'\n') + u"\nafter"_qs;
     return rtf + "\\pard after\\par}";
 }
 
@@ -225,7 +226,7 @@ void TestRtfTableBuilder::longTable_parts_sameGridNoSeam()
     QCOMPARE(parts.at(0)->rows() + parts.at(1)->rows() + parts.at(2)->rows(), rows);
     QCOMPARE(parts.at(2)->rows(), 50);
     // The parts read back as one table.
-    QCOMPARE(RtfReader::plainText(*document).replace(QChar::ParagraphSeparator, u'\n'), expected);
+    QCOMPARE(DocumentText::text(*document), expected);
     document->setTextWidth(1000);
     const QAbstractTextDocumentLayout *layout = document->documentLayout();
     for (qsizetype i = 0; i < parts.size(); ++i) {

@@ -1,0 +1,228 @@
+#include "common/failure.h"
+#include "document/documentloader.h"
+#include "document/viewcontent.h"
+#include "support/failingdevice.h"
+#include "support/failureof.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTextDocument>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ViewContent::Place)
+
+namespace {
+
+// A dictionary of many pieces: its load goes on after load() returns.
+QByteArray bigText(int lines = 60000, const QByteArray &word = "entry")
+{
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += word + ' ' + QByteArray::number(i) + " - word\r\n";
+    return bytes;
+}
+
+QString textOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+std::unique_ptr<QIODevice> bufferOf(const QByteArray &bytes)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+} // namespace
+
+class TestViewContent : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<ViewContent::Place>();
+    }
+
+    void start_emptyPlainDocument()
+    {
+        ViewContent content;
+        QVERIFY(content.document());
+        QVERIFY(content.document()->isEmpty());
+        QCOMPARE(content.mode(), ReadingMode::PlainText);
+        QVERIFY(!content.isLoading());
+    }
+
+    void load_big_firstScreenAtOnceRestFromEventLoop()
+    {
+        ViewContent content;
+        QSignalSpy shown(&content, &ViewContent::documentShown);
+        QSignalSpy loading(&content, &ViewContent::loadingChanged);
+        QSignalSpy grown(&content, &ViewContent::grown);
+        const QByteArray bytes = bigText();
+        content.load(bufferOf(bytes), ReadingMode::PlainText, "big.txt", {});
+        QVERIFY(content.isLoading());
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.at(0).at(0).value<std::shared_ptr<QTextDocument>>(), content.document());
+        const qsizetype first = content.document()->characterCount();
+        QVERIFY(first > 1);
+        QVERIFY(first < textOf(bytes).size());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!content.isLoading(), 30000);
+        QCOMPARE(content.document()->toPlainText(), textOf(bytes));
+        QCOMPARE(shown.count(), 1); // the same document grew
+        QVERIFY(grown.count() > 0);
+        QCOMPARE(loading.count(), 2);
+        QCOMPARE(loading.at(0).at(0).toBool(), true);
+        QCOMPARE(loading.at(1).at(0).toBool(), false);
+    }
+
+    void load_small_endsWithinLoad()
+    {
+        ViewContent content;
+        QSignalSpy loading(&content, &ViewContent::loadingChanged);
+        content.load(bufferOf("{\\rtf1 rich}"), ReadingMode::RichText, "a.rtf", {});
+        QVERIFY(!content.isLoading());
+        QCOMPARE(content.mode(), ReadingMode::RichText);
+        QCOMPARE(content.document()->toPlainText(), "rich");
+        QCOMPARE(loading.count(), 2);
+    }
+
+    void load_unreadable_throwsAndKeepsEverything()
+    {
+        ViewContent content;
+        content.load(bufferOf(bigText()), ReadingMode::PlainText, "first.txt", {});
+        QVERIFY(content.isLoading());
+        const std::shared_ptr<QTextDocument> loading = content.document();
+        QSignalSpy shown(&content, &ViewContent::documentShown);
+        QSignalSpy changed(&content, &ViewContent::loadingChanged);
+
+        QCOMPARE(failureOf([&] {
+                     content.load(std::make_unique<FailingDevice>(bigText(), 10),
+                                  ReadingMode::PlainText, "bad.txt", {});
+                 }),
+                 "Failed to Load Stream");
+        QCOMPARE(content.document(), loading);
+        QVERIFY(content.isLoading());
+        QCOMPARE(shown.count(), 0);
+        QCOMPARE(changed.count(), 0);
+        // The load under way goes on to its end.
+        QTRY_VERIFY_WITH_TIMEOUT(!content.isLoading(), 30000);
+        QCOMPARE(content.document()->toPlainText(), textOf(bigText()));
+    }
+
+    // A late failure hands back what was shown before, at the place the view
+    // stood; after a replaced load, what was shown before the first one.
+    void load_failsLate_restoresBefore_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("one load") << false;
+        QTest::newRow("a load replacing one under way") << true;
+    }
+
+    void load_failsLate_restoresBefore()
+    {
+        QFETCH(bool, replacing);
+        ViewContent content;
+        content.load(bufferOf("{\\rtf1 shown before}"), ReadingMode::RichText, "a.rtf", {});
+        const std::shared_ptr<QTextDocument> before = content.document();
+        const ViewContent::Place place{3, 7, 42};
+        QSignalSpy restored(&content, &ViewContent::documentRestored);
+        QSignalSpy failed(&content, &ViewContent::loadFailed);
+        QSignalSpy loading(&content, &ViewContent::loadingChanged);
+
+        if (replacing) {
+            content.load(bufferOf(bigText()), ReadingMode::PlainText, "first.txt", place);
+            QVERIFY(content.isLoading());
+        }
+        const QByteArray bytes = bigText(60000, "late");
+        content.load(std::make_unique<FailingDevice>(bytes, bytes.size() / 2),
+                     ReadingMode::PlainText, "late.txt", replacing ? ViewContent::Place{} : place);
+        QVERIFY(content.isLoading());
+        QVERIFY(content.document() != before);
+
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
+        QCOMPARE(failed.at(0).at(0).toString(), "Failed to Load Stream");
+        QVERIFY(!content.isLoading());
+        QCOMPARE(restored.count(), 1);
+        QCOMPARE(restored.at(0).at(0).value<std::shared_ptr<QTextDocument>>(), before);
+        QCOMPARE(restored.at(0).at(1).value<ReadingMode>(), ReadingMode::RichText);
+        QCOMPARE(restored.at(0).at(2).value<ViewContent::Place>(), place);
+        QCOMPARE(content.document(), before);
+        QCOMPARE(content.mode(), ReadingMode::RichText);
+        QCOMPARE(content.document()->toPlainText(), "shown before");
+        QCOMPARE(loading.count(), 2); // one reading, from the first load to the failure
+    }
+
+    void load_replacesOneUnderWay_nothingOfTheFirstArrives()
+    {
+        ViewContent content;
+        QSignalSpy loading(&content, &ViewContent::loadingChanged);
+        content.load(bufferOf(bigText()), ReadingMode::PlainText, "first.txt", {});
+        QVERIFY(content.isLoading());
+        const QByteArray next = bigText(30000, "item");
+        content.load(bufferOf(next), ReadingMode::PlainText, "next.txt", {});
+        QTRY_VERIFY_WITH_TIMEOUT(!content.isLoading(), 30000);
+        QTest::qWait(50);
+        QCOMPARE(content.document()->toPlainText(), textOf(next));
+        QCOMPARE(loading.count(), 2);
+        QCOMPARE(loading.at(1).at(0).toBool(), false);
+    }
+
+    // The view still shows the replaced document when it is handed the new one.
+    void load_replacing_previousDocumentLivesUntilShown()
+    {
+        ViewContent content;
+        content.load(bufferOf(bigText()), ReadingMode::PlainText, "first.txt", {});
+        QVERIFY(content.isLoading());
+        const std::weak_ptr<QTextDocument> first = content.document();
+        bool aliveWhenShown = false;
+        connect(&content, &ViewContent::documentShown, this,
+                [&] { aliveWhenShown = !first.expired(); });
+        content.load(bufferOf("next"), ReadingMode::PlainText, "next.txt", {});
+        QVERIFY(aliveWhenShown);
+        QVERIFY(first.expired());
+    }
+
+    void finishLoading_readsTheRestAtOnce()
+    {
+        ViewContent content;
+        QSignalSpy loading(&content, &ViewContent::loadingChanged);
+        const QByteArray bytes = bigText();
+        content.load(bufferOf(bytes), ReadingMode::PlainText, "big.txt", {});
+        QVERIFY(content.isLoading());
+        QSignalSpy grown(&content, &ViewContent::grown);
+        content.finishLoading();
+        QCOMPARE(content.document()->toPlainText(), textOf(bytes));
+        QCOMPARE(grown.count(), 1);
+        // The end is reported from the event loop, not to whoever asked.
+        QCOMPARE(loading.count(), 1);
+        QTRY_VERIFY(!content.isLoading());
+        QCOMPARE(loading.count(), 2);
+        QCOMPARE(content.document()->toPlainText(), textOf(bytes));
+    }
+
+    void load_overCapacity_cutAndReported()
+    {
+        // Lines of 98 letters and CR LF give 99 characters each.
+        QByteArray line(98, 'w');
+        line += "\r\n";
+        ViewContent content;
+        QSignalSpy cut(&content, &ViewContent::loadCut);
+        content.load(bufferOf(line.repeated(DocumentLoader::capacity / 99 + 1000)),
+                     ReadingMode::PlainText, "словарь.txt", {});
+        content.finishLoading();
+        QCOMPARE(content.document()->characterCount() - 1, DocumentLoader::capacity);
+        QCOMPARE(cut.count(), 0);
+        QTRY_COMPARE(cut.count(), 1);
+        QCOMPARE(cut.at(0).at(0).toString(),
+                 "Файл словарь.txt длиннее, чем вмещает окно (16\u00a0777\u00a0215 знаков): "
+                 "показано только его начало");
+    }
+};
+
+QTEST_MAIN(TestViewContent)
+#include "tst_viewcontent.moc"

@@ -1,0 +1,161 @@
+#include "ui/finddialog.h"
+#include "ui/notfoundwarning.h"
+#include "ui/textview.h"
+#include "ui/viewsearch.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A find-next while a big file is still being read answers for the whole file.
+class TestViewSearch : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_bigPath;
+    qsizetype m_lastLineStart = 0; // where "последнее слово" starts in the view
+    QStringList m_warnings;        // the not-found warnings, and whether the view was loading
+
+    // About 4 MB in Windows-1251, "последнее слово" on its last line only.
+    void writeBigFile()
+    {
+        QByteArray bytes;
+        QString text;
+        for (int i = 0; i < 150000; ++i)
+            bytes += "entry " + QByteArray::number(i) + " - \xf1\xeb\xee\xe2\xee\r\n"; // слово
+        m_lastLineStart = bytes.size() - 150000; // the CR of each CR LF is no character
+        bytes += "\xef\xee\xf1\xeb\xe5\xe4\xed\xe5\xe5 \xf1\xeb\xee\xe2\xee\r\n"; // последнее слово
+        QFile file(m_dir.filePath("big.txt"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the big file");
+        m_bigPath = QFile::encodeName(file.fileName());
+    }
+
+    struct Viewer
+    {
+        TextView view;
+        ViewSearch *search = new ViewSearch(&view);
+        FindDialog *dialog = nullptr;
+
+        explicit Viewer(QStringList *warnings)
+        {
+            QObject::connect(&view, &TextView::selectionChanged, &view, &TextView::copySelection);
+            QObject::connect(search, &ViewSearch::textNotFound, search, [this, warnings](const QString &text) {
+                *warnings << text + (view.isLoading() ? u" (loading)"_qs : QString());
+            });
+            view.resize(500, 300);
+            view.show();
+        }
+
+        void find(const QString &text, bool wholeWord = false, bool matchCase = false)
+        {
+            dialog = search->showFindDialog(text);
+            dialog->findChild<QCheckBox *>("wholeWordBox")->setChecked(wholeWord);
+            dialog->findChild<QCheckBox *>("matchCaseBox")->setChecked(matchCase);
+            QTest::keyClick(dialog->findChild<QLineEdit *>("findField"), Qt::Key_Return);
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        writeBigFile();
+    }
+
+    void init()
+    {
+        m_warnings.clear();
+    }
+
+    void findNext_rightAfterPick_findsOnTheLastLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<qsizetype>("offset"); // from the last line's start
+        QTest::newRow("any case") << u"ПОСЛЕДНЕЕ"_qs << false << false << qsizetype(0);
+        QTest::newRow("whole word") << u"последнее"_qs << true << false << qsizetype(0);
+        QTest::newRow("two words") << u"Последнее Слово"_qs << false << false << qsizetype(0);
+        QTest::newRow("match case") << u"едн"_qs << false << true << qsizetype(4);
+    }
+
+    void findNext_rightAfterPick_findsOnTheLastLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wholeWord);
+        QFETCH(bool, matchCase);
+        QFETCH(qsizetype, offset);
+        Viewer viewer(&m_warnings);
+        viewer.view.load(m_bigPath);
+        QVERIFY(viewer.view.isLoading());
+        viewer.find(text, wholeWord, matchCase);
+        QVERIFY(m_warnings.isEmpty());
+        // Selected as soon as it is in.
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.view.selectionLength() > 0, 60000);
+        QCOMPARE(viewer.view.selectionStart(), m_lastLineStart + offset);
+        QCOMPARE(viewer.view.selectedText().toLower(), text.toLower());
+        QCOMPARE(QGuiApplication::clipboard()->text().toLower(), text.toLower());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.view.isLoading(), 60000);
+        QVERIFY(m_warnings.isEmpty());
+        QVERIFY(!viewer.search->isWaiting());
+    }
+
+    void findNext_rightAfterPick_absent_warnsOnceTheWholeFileIsIn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::newRow("not in the file") << u"отсутствует"_qs << false;
+        QTest::newRow("only inside a word") << u"последн"_qs << true;
+    }
+
+    void findNext_rightAfterPick_absent_warnsOnceTheWholeFileIsIn()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wholeWord);
+        Viewer viewer(&m_warnings);
+        viewer.view.load(m_bigPath);
+        viewer.find(text, wholeWord);
+        QVERIFY(m_warnings.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_warnings.size(), 1, 60000);
+        QCOMPARE(m_warnings.first(), text); // not while loading
+        QCOMPARE(viewer.view.selectionLength(), 0);
+        QCOMPARE(viewer.view.selectionStart(), 0);
+    }
+
+    void findNext_backwardWhileLoading_answersAtOnce()
+    {
+        Viewer viewer(&m_warnings);
+        viewer.view.load(m_bigPath);
+        viewer.view.select(200, 0);
+        viewer.dialog = viewer.search->showFindDialog(u"entry 1 "_qs);
+        viewer.dialog->findChild<QWidget *>("upButton")->setProperty("checked", true);
+        QTest::keyClick(viewer.dialog->findChild<QLineEdit *>("findField"), Qt::Key_Return);
+        QVERIFY(!viewer.search->isWaiting());
+        QCOMPARE(viewer.view.selectedText(), u"entry 1 "_qs);
+        viewer.view.select(0, 0);
+        QTest::keyClick(viewer.dialog->findChild<QLineEdit *>("findField"), Qt::Key_Return);
+        QCOMPARE(m_warnings, QStringList{u"entry 1  (loading)"_qs}); // nothing before the start
+    }
+
+    void findNext_waiting_droppedWhenTheUserMovesOn()
+    {
+        Viewer viewer(&m_warnings);
+        viewer.view.load(m_bigPath);
+        viewer.find(u"отсутствует"_qs);
+        QVERIFY(viewer.search->isWaiting());
+        viewer.view.select(10, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.view.isLoading(), 60000);
+        QVERIFY(!viewer.search->isWaiting());
+        QVERIFY(m_warnings.isEmpty());
+        QCOMPARE(viewer.view.selectionStart(), 10);
+    }
+};
+
+QTEST_MAIN(TestViewSearch)
+#include "tst_viewsearch.moc"
