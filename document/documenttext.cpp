@@ -32,14 +32,16 @@ bool startsItsFrame(const QTextDocument &document, const QTextBlock &block)
 }
 
 // What the paragraph break at the end of block stands for in the text; none
-// when it stands for nothing. separator is its position.
+// when it stands for nothing. separator is its position; in a document
+// without tables every break is a paragraph mark.
 std::optional<char16_t> breakAfter(const QTextDocument &document, const QTextBlock &block,
-                                   int separator)
+                                   int separator, bool hasTables)
 {
     if (block.blockFormat().boolProperty(BlockMarks::tableSeam))
         return std::nullopt;
     const QTextBlock next = block.next();
-    const char16_t mark = document.characterAt(separator).unicode();
+    const char16_t mark = hasTables ? document.characterAt(separator).unicode()
+                                    : char16_t(QChar::ParagraphSeparator);
     if (mark == QChar::ParagraphSeparator) {
         if (next.blockFormat().boolProperty(BlockMarks::lineContinuation))
             return std::nullopt;
@@ -47,10 +49,11 @@ std::optional<char16_t> breakAfter(const QTextDocument &document, const QTextBlo
     }
     if (mark != beginningOfFrame)
         return u'\n'; // a table's end: the line after it
-    auto *table = qobject_cast<QTextTable *>(document.frameAt(next.position()));
+    const int nextPosition = separator + 1;
+    auto *table = qobject_cast<QTextTable *>(document.frameAt(nextPosition));
     if (!table)
         return u'\n';
-    const QTextTableCell cell = table->cellAt(next.position());
+    const QTextTableCell cell = table->cellAt(nextPosition);
     if (cell.firstPosition() == table->firstPosition()) {
         // A table begins. Qt keeps an empty paragraph before a table that
         // opens the text or a cell; it is no line of the text.
@@ -58,7 +61,8 @@ std::optional<char16_t> breakAfter(const QTextDocument &document, const QTextBlo
             return std::nullopt;
         return u'\n';
     }
-    return table->cellAt(block.position()).row() == cell.row() ? u'\t' : u'\n';
+    const int blockStart = separator - block.length() + 1;
+    return table->cellAt(blockStart).row() == cell.row() ? u'\t' : u'\n';
 }
 
 // Hands put(run, position) the text of [from, to) of document, a run of
@@ -77,15 +81,17 @@ void writeText(const QTextDocument &document, qsizetype from, qsizetype to, Put 
         if (first < last)
             put(run.sliced(first - position, last - first), first);
     };
-    for (QTextBlock block = document.findBlock(int(from)); block.isValid() && block.position() < to;
-         block = block.next()) {
-        const qsizetype position = block.position();
+    const bool hasTables = !document.rootFrame()->childFrames().isEmpty();
+    QTextBlock block = document.findBlock(int(from));
+    // A block's position is looked up in a tree: it is counted on instead.
+    for (qsizetype position = block.position(); block.isValid() && position < to;
+         position += block.length(), block = block.next()) {
         const QString text = block.text();
         const QStringView chars(text);
         qsizetype run = 0;
         for (qsizetype i = 0; i < chars.size(); ++i) {
             const char16_t c = chars[i].unicode();
-            if (c != QChar::LineSeparator && !isLeftOut(c))
+            if (c < QChar::LineSeparator || (c != QChar::LineSeparator && !isLeftOut(c)))
                 continue;
             clipped(chars.sliced(run, i - run), position + run);
             if (c == QChar::LineSeparator)
@@ -95,7 +101,7 @@ void writeText(const QTextDocument &document, qsizetype from, qsizetype to, Put 
         clipped(chars.sliced(run), position + run);
         const int separator = int(position + block.length() - 1);
         if (separator < end) {
-            if (const auto mark = breakAfter(document, block, separator))
+            if (const auto mark = breakAfter(document, block, separator, hasTables))
                 clipped(QStringView(&*mark, 1), separator);
         }
     }
@@ -116,14 +122,20 @@ qsizetype restartPosition(const QTextDocument &document, qsizetype position)
     return document.findBlock(frame->firstPosition() - 1).position();
 }
 
-// The index that rides along with a document.
+// The index that rides along with a document, a child found by its name.
 class IndexHolder : public QObject
 {
-    Q_OBJECT
-
 public:
-    explicit IndexHolder(QTextDocument *document) : QObject(document) {}
+    static constexpr QLatin1StringView name{"talvir-document-text-index"};
+
+    explicit IndexHolder(QTextDocument *document) : QObject(document) { setObjectName(name); }
     DocumentTextIndex index;
+
+    static IndexHolder *of(const QTextDocument &document)
+    {
+        return static_cast<IndexHolder *>(
+            document.findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
+    }
 };
 
 } // namespace
@@ -134,8 +146,7 @@ QString text(const QTextDocument &document, qsizetype start, qsizetype length)
 {
     const qsizetype end = start + std::max<qsizetype>(length, 0);
     // A document that is being searched has its whole text at hand already.
-    auto *holder = document.findChild<IndexHolder *>(QString(), Qt::FindDirectChildrenOnly);
-    if (holder && document.thread() == QThread::currentThread()) {
+    if (IndexHolder::of(document) && document.thread() == QThread::currentThread()) {
         const DocumentTextIndex &index = DocumentTextIndex::of(document);
         const qsizetype first = index.textIndex(start);
         return index.text().sliced(first, index.textIndex(end) - first).toString();
@@ -214,11 +225,9 @@ const DocumentTextIndex &DocumentTextIndex::of(const QTextDocument &document)
     Q_ASSERT(document.thread() == QThread::currentThread());
     // The index is no part of the document's content; it only rides along.
     auto *owner = const_cast<QTextDocument *>(&document);
-    auto *holder = owner->findChild<IndexHolder *>(QString(), Qt::FindDirectChildrenOnly);
+    IndexHolder *holder = IndexHolder::of(document);
     if (!holder)
         holder = new IndexHolder(owner);
     holder->index.update(document);
     return holder->index;
 }
-
-#include "documenttext.moc"
