@@ -5,8 +5,11 @@
 #include "document/rtf/rtfreader.h"
 
 #include <QIODevice>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 // Where the bytes of one reading go.
 class DocumentReading::Sink
@@ -63,19 +66,31 @@ public:
     {
         if (!m_reader.finish())
             return false;
-        m_truncated = length() > m_capacity;
+        // The text ends at the capacity, or before the first paragraph past the budget.
+        qsizetype end = std::min(length(), m_capacity);
+        if (m_document->blockCount() > maxParagraphs)
+            end = std::min<qsizetype>(end, m_document->findBlockByNumber(maxParagraphs).position() - 1);
+        m_truncated = end < length();
         if (m_truncated) {
             QTextCursor cursor(m_document);
-            cursor.setPosition(int(m_capacity));
+            cursor.setPosition(int(end));
             cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         }
         return true;
     }
-    bool full() const override { return length() > m_capacity; }
+    bool full() const override
+    {
+        return length() > m_capacity || m_document->blockCount() > maxParagraphs;
+    }
     bool truncated() const override { return m_truncated; }
 
 private:
+    // A paragraph costs some hundred bytes in the document and as much again
+    // in the layout, whatever it holds: a file of empty paragraphs ("\par"
+    // after "\par") could take gigabytes long before the capacity is reached.
+    static constexpr int maxParagraphs = 1'000'000;
+
     // characterCount() counts the document's closing paragraph mark too.
     qsizetype length() const { return m_document->characterCount() - 1; }
 

@@ -1,8 +1,13 @@
 #include "document/plaintextbuilder.h"
 
+#include "document/blockmarks.h"
+
 #include <QGuiApplication>
 #include <QPalette>
+#include <QTextBlock>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +51,10 @@ PlainTextBuilder::PlainTextBuilder(QTextDocument *document, qsizetype capacity)
     m_linkFormat.setAnchor(true);
     m_linkFormat.setFontUnderline(true);
     m_linkFormat.setForeground(QGuiApplication::palette().color(QPalette::Link));
+    m_continuationFormat.setProperty(BlockMarks::lineContinuation, true);
+    const QTextBlock block = m_cursor.block();
+    m_blockLength = block.length() - 1;
+    m_lineLength = m_blockLength - block.text().lastIndexOf(QChar::LineSeparator) - 1;
 }
 
 void PlainTextBuilder::add(QStringView text)
@@ -69,13 +78,18 @@ void PlainTextBuilder::finish()
     m_pending.clear();
 }
 
-// The text goes in with one insertion and the addresses in it are marked
+// The text goes in with few insertions and the addresses in it are marked
 // afterwards: one insertion per address costs several times as much.
 void PlainTextBuilder::write(QStringView text)
 {
     const int base = m_cursor.position();
-    insert(text, m_plainFormat);
-    text = text.first(m_cursor.position() - base); // what fitted
+    m_cuts.clear();
+    text = text.first(insert(text)); // what fitted
+    // The cuts inserted since base moved the text after them one position on.
+    const auto positionOf = [&](qsizetype i) {
+        const auto before = std::upper_bound(m_cuts.cbegin(), m_cuts.cend(), i) - m_cuts.cbegin();
+        return base + int(i + before);
+    };
     QTextCursor link(m_cursor.document());
     qsizetype i = 0;
     while (i < text.size()) {
@@ -84,8 +98,8 @@ void PlainTextBuilder::write(QStringView text)
             ++i;
             continue;
         }
-        link.setPosition(base + int(i));
-        link.setPosition(base + int(i + length), QTextCursor::KeepAnchor);
+        link.setPosition(positionOf(i));
+        link.setPosition(positionOf(i + length - 1) + 1, QTextCursor::KeepAnchor);
         m_linkFormat.setAnchorHref(m_hrefPrefix + text.sliced(i, length).toString());
         link.setCharFormat(m_linkFormat);
         i += length;
@@ -117,17 +131,91 @@ qsizetype PlainTextBuilder::linkAt(QStringView text, qsizetype i)
     return 0;
 }
 
-void PlainTextBuilder::insert(QStringView text, const QTextCharFormat &format)
+// Inserts what fits of text in the plain format, laid out in display blocks;
+// returns how many of its characters were taken. Each cut's place in text
+// (before which of its characters; negative when it fell in earlier text) is
+// added to m_cuts.
+qsizetype PlainTextBuilder::insert(QStringView text)
 {
-    if (text.isEmpty() || m_truncated)
-        return;
+    if (m_truncated)
+        return 0;
     const qsizetype room = m_capacity - m_count;
     if (text.size() > room) {
         text = text.first(room);
         m_truncated = true;
     }
-    if (text.isEmpty())
-        return;
-    m_cursor.insertText(text.toString(), format);
+    m_textStart = m_cursor.position();
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i) == u'\n') {
+            endLine();
+            ++i;
+            continue;
+        }
+        if (m_lineLength >= longestLine)
+            cutLine();
+        qsizetype end = text.indexOf(u'\n', i);
+        if (end < 0)
+            end = text.size();
+        end = std::min(end, i + (longestLine - m_lineLength));
+        m_run += text.sliced(i, end - i);
+        m_lineLength += end - i;
+        m_blockLength += end - i;
+        i = end;
+    }
+    flushRun();
     m_count += text.size();
+    return text.size();
+}
+
+void PlainTextBuilder::flushRun()
+{
+    if (m_run.isEmpty())
+        return;
+    m_cursor.insertText(m_run, m_plainFormat);
+    m_run.clear();
+}
+
+// A line of the text ends: within the block while it is short, else with the block.
+void PlainTextBuilder::endLine()
+{
+    if (m_blockLength >= gatherCharacters) {
+        flushRun();
+        m_cursor.insertBlock(m_blockFormat, m_plainFormat);
+        m_blockLength = 0;
+    } else {
+        m_run += QChar::LineSeparator;
+        ++m_blockLength;
+    }
+    m_lineLength = 0;
+}
+
+// The current line has reached the limit and goes on: the rest of it starts a
+// continuation block, after the last space near the limit where there is one.
+void PlainTextBuilder::cutLine()
+{
+    flushRun();
+    const QTextBlock block = m_cursor.block();
+    const QString shown = block.text();
+    const qsizetype lineStart = shown.size() - m_lineLength;
+    qsizetype cut = shown.size();
+    for (qsizetype j = shown.size() - 1; j > lineStart && j >= shown.size() - spaceReach; --j) {
+        if (shown.at(j).isSpace()) {
+            cut = j + 1;
+            break;
+        }
+    }
+    const int at = block.position() + int(cut);
+    if (cut == shown.size()) {
+        m_cursor.insertBlock(m_continuationFormat, m_plainFormat);
+    } else {
+        QTextCursor split(m_cursor.document());
+        split.setPosition(at);
+        split.insertBlock(m_continuationFormat, m_plainFormat);
+    }
+    // The place of the cut in the text being inserted: its position less the
+    // cuts already made in it.
+    m_cuts.push_back(at - m_textStart - qsizetype(m_cuts.size()));
+    m_lineLength = shown.size() - cut;
+    m_blockLength = m_lineLength;
 }

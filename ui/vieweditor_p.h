@@ -2,10 +2,14 @@
 
 #include "ui/selectionbar.h"
 
+#include "document/blockmarks.h"
+
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QBasicTimer>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -16,6 +20,7 @@
 #include <QTextLayout>
 
 #include <functional>
+#include <type_traits>
 
 // What both of the view's editors add to Qt's: read-only with keyboard
 // selection, Tab kept in the editor, no context menu, the selection bar at the
@@ -79,7 +84,25 @@ protected:
 
     void mousePressEvent(QMouseEvent *event) override
     {
+        const bool tripleClick = event->button() == Qt::LeftButton && m_doubleClick.isValid()
+            && m_doubleClick.elapsed() < QApplication::doubleClickInterval()
+            && (event->position().toPoint() - m_doubleClickAt).manhattanLength()
+                < QApplication::startDragDistance();
+        m_doubleClick.invalidate();
         Base::mousePressEvent(event);
+        if constexpr (std::is_same_v<Base, QPlainTextEdit>) {
+            // The base selects the block, which holds several lines of a
+            // plain text; a triple click selects the line.
+            if (tripleClick) {
+                const Span line = textLineAt(this->cursorForPosition(event->position().toPoint()).position());
+                QTextCursor cursor = this->textCursor();
+                cursor.setPosition(line.start);
+                cursor.setPosition(line.end, QTextCursor::KeepAnchor);
+                this->setTextCursor(cursor);
+                m_dragging = false;
+                return;
+            }
+        }
         // A press inside a selection may start dragging the text out; a Shift
         // press extends by characters. Word-wise growth is for a fresh drag.
         m_dragging = event->button() == Qt::LeftButton
@@ -91,6 +114,8 @@ protected:
     {
         m_dragging = false; // the base grows a double-click drag by words itself
         Base::mouseDoubleClickEvent(event);
+        m_doubleClick.start();
+        m_doubleClickAt = event->position().toPoint();
     }
 
     void mouseMoveEvent(QMouseEvent *event) override
@@ -188,6 +213,45 @@ private:
         return true;
     }
 
+    // The line of the text around position, with its line end: a plain
+    // document's block holds several short lines (each but the last ended by
+    // U+2028), and a long line goes on in the blocks marked as continuing it.
+    Span textLineAt(int position) const
+    {
+        const auto continues = [](const QTextBlock &block) {
+            return block.blockFormat().boolProperty(BlockMarks::lineContinuation);
+        };
+        const QTextBlock at = this->document()->findBlock(position);
+        QTextBlock block = at;
+        QString text = block.text();
+        int i = position - block.position();
+        while (true) {
+            while (i > 0 && text.at(i - 1) != QChar::LineSeparator)
+                --i;
+            if (i > 0 || !continues(block) || !block.previous().isValid())
+                break;
+            block = block.previous();
+            text = block.text();
+            i = int(text.size());
+        }
+        const int start = block.position() + i;
+        block = at;
+        text = block.text();
+        int j = position - block.position();
+        while (true) {
+            while (j < text.size() && text.at(j) != QChar::LineSeparator)
+                ++j;
+            if (j < text.size() || !block.next().isValid() || !continues(block.next()))
+                break;
+            block = block.next();
+            text = block.text();
+            j = 0;
+        }
+        // Past the line end: U+2028 or the block's paragraph mark.
+        const int end = std::min(block.position() + j + 1, this->document()->characterCount() - 1);
+        return {start, end};
+    }
+
     // The visual line at y (selection-bar coordinates) from its first
     // character to the next line's first, so a paragraph's last line takes
     // its line break along.
@@ -232,6 +296,8 @@ private:
     QBasicTimer m_autoScroll;
     bool m_dragging = false;
     int m_dragAnchor = 0;
+    QElapsedTimer m_doubleClick; // since the last double click, for a third
+    QPoint m_doubleClickAt;
     Span m_barAnchor{0, 0};
 };
 

@@ -64,7 +64,6 @@ private slots:
         QFETCH(QByteArray, bytes);
         const LoadedDocument loaded = DocumentLoader::load(write("lines.txt", bytes));
         QCOMPARE(loaded.mode, ReadingMode::PlainText);
-        QCOMPARE(loaded.document->blockCount(), 4);
         QCOMPARE(loaded.document->toPlainText(), "first\nsecond\n\nlast");
         QVERIFY(!loaded.truncated);
         QVERIFY(!loaded.document->isUndoRedoEnabled());
@@ -72,11 +71,14 @@ private slots:
 
     void load_crLfAcrossPieces_oneLineEnd()
     {
-        QByteArray bytes(DocumentReading::pieceSize - 1, 'x');
+        // Short lines up to the CR that ends the first piece.
+        QByteArray bytes = QByteArray("xxxxxxxxx\n").repeated(int(DocumentReading::pieceSize / 10 + 1));
+        bytes.truncate(DocumentReading::pieceSize - 1);
         bytes += "\r\ny";
         const LoadedDocument loaded = DocumentLoader::load(write("split.txt", bytes));
-        QCOMPARE(loaded.document->blockCount(), 2);
-        QCOMPARE(loaded.document->lastBlock().text(), "y");
+        const QString text = loaded.document->toPlainText();
+        QVERIFY(text.endsWith(QStringLiteral("xxxxx\ny")));
+        QCOMPARE(text.count(u'\n'), DocumentReading::pieceSize / 10 + 1);
     }
 
     void load_emptyFile_emptyDocument_data()
@@ -212,7 +214,8 @@ private slots:
         QTest::newRow("inside a word is no link") << QByteArray("xhttp://a.b awww.c.d") << Links{};
         QTest::newRow("Cyrillic around") << QByteArray("\xf1\xec. www.a.ru \xe8")
                                          << Links{{"www.a.ru", "http://www.a.ru"}};
-        QByteArray across(DocumentReading::pieceSize - 10, 'x');
+        QByteArray across = QByteArray("xxxxxxxxx\r\n").repeated(int(DocumentReading::pieceSize / 11));
+        across += QByteArray(DocumentReading::pieceSize - 10 - across.size(), 'x');
         across += " http://example.org/long/address y";
         QTest::newRow("across pieces")
             << across << Links{{"http://example.org/long/address", "http://example.org/long/address"}};
@@ -279,9 +282,9 @@ private slots:
         const LoadedDocument loaded = DocumentLoader::load(write("full.txt", bytes));
         QVERIFY(!loaded.truncated);
         QCOMPARE(loaded.document->characterCount() - 1, DocumentLoader::capacity);
-        QVERIFY(loaded.document->lastBlock().text().isEmpty());
-        QCOMPARE(loaded.document->lastBlock().previous().text(),
-                 QString(DocumentLoader::capacity - lines * 99 - 1, u'b'));
+        // The last line is empty.
+        QVERIFY(loaded.document->toPlainText().endsWith(
+            u'\n' + QString(DocumentLoader::capacity - lines * 99 - 1, u'b') + u'\n'));
     }
 };
 

@@ -9,6 +9,9 @@
 //   hostileprobe choose DIR TEXT    the catalogue of DIR loaded, the chooser's lookup of the
 //                                   text held in the file TEXT, each match loaded into a document
 //   hostileprobe font DIR           font.dat of DIR restored, applied and stored again
+//   hostileprobe view PATH          the file shown in the view of a window, read to its end; then
+//                                   the window made wider and narrower, the font changed, and
+//                                   Ctrl+End, Ctrl+Home, Page Down and Ctrl+A pressed
 //
 // The last line is always "peak-kb N cpu-ms T": the process's peak resident
 // memory and the processor time it used.
@@ -18,14 +21,20 @@
 #include "common/failure.h"
 #include "common/linelist.h"
 #include "common/regularfile.h"
+#include "document/blockmarks.h"
 #include "document/documentloader.h"
 #include "settings/fontsettings.h"
+#include "ui/textview.h"
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
@@ -38,13 +47,70 @@ QByteArray pathArgument(const QString &argument)
     return Cp1251::encodeLossy(argument);
 }
 
+// The characters of the text: the document's, less its closing paragraph mark
+// and the breaks of a long line shown in pieces, which are not in the text.
+qsizetype textLength(const QTextDocument &document)
+{
+    qsizetype length = document.characterCount() - 1;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().boolProperty(BlockMarks::lineContinuation))
+            --length;
+    }
+    return length;
+}
+
+QString describe(const QTextDocument &document, bool rich, bool truncated)
+{
+    return QStringLiteral("mode=%1 chars=%2 blocks=%3 truncated=%4")
+        .arg(rich ? "rich" : "plain")
+        .arg(textLength(document))
+        .arg(document.blockCount())
+        .arg(int(truncated));
+}
+
 QString describe(const LoadedDocument &loaded)
 {
-    return QStringLiteral("loaded mode=%1 chars=%2 blocks=%3 truncated=%4")
-        .arg(loaded.mode == ReadingMode::PlainText ? "plain" : "rich")
-        .arg(loaded.document->characterCount() - 1)
-        .arg(loaded.document->blockCount())
-        .arg(int(loaded.truncated));
+    return QStringLiteral("loaded ")
+        + describe(*loaded.document, loaded.mode == ReadingMode::RichText, loaded.truncated);
+}
+
+// Shows the file as the main window does and goes through the gestures that
+// lay it out again; each must end, so a layout that costs the square of a
+// line's length shows as a row out of time.
+QString showInView(const QString &name)
+{
+    QWidget window;
+    window.resize(640, 480);
+    auto *view = new TextView(&window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.show();
+    bool cut = false;
+    QObject::connect(view, &TextView::loadCut, [&] { cut = true; });
+    view->load(pathArgument(name));
+    while (view->isLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto settle = [&] {
+        QCoreApplication::processEvents();
+        window.repaint();
+    };
+    settle();
+    for (const int width : {900, 500, 700}) {
+        window.resize(width, 480);
+        settle();
+    }
+    QFont font = view->viewFont();
+    font.setPointSize(font.pointSize() + 3);
+    view->setViewFont(font);
+    settle();
+    QWidget *editor = view->focusProxy();
+    for (const QKeyCombination key : {Qt::ControlModifier | Qt::Key_End, Qt::ControlModifier | Qt::Key_Home,
+                                      QKeyCombination(Qt::Key_PageDown), Qt::ControlModifier | Qt::Key_A}) {
+        QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        QApplication::sendEvent(editor, &press);
+        settle();
+    }
+    return QStringLiteral("shown ") + describe(*view->document(), view->isRich(), cut)
+        + QStringLiteral(" selected=%1").arg(view->selectionLength());
 }
 
 // A file that changes under the reader after its first piece.
@@ -160,14 +226,16 @@ QString run(const QStringList &arguments)
         return chooseIn(target, arguments.value(3));
     if (command == u"font")
         return restoreFont(target);
-    return QStringLiteral("usage: hostileprobe document|shrink|vanish|lines|choose|font ...");
+    if (command == u"view")
+        return showInView(target);
+    return QStringLiteral("usage: hostileprobe document|shrink|vanish|lines|choose|font|view ...");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QString result;
     try {
         result = run(app.arguments());

@@ -131,6 +131,11 @@ private slots:
         write("zero.txt", QByteArray("ab\0cd\r\nef", 9));
         write("long-line.txt", QByteArray(20 * 1024 * 1024, 'w'));
         write("over.txt", repeated("0123456789abcdef\n", 1'100'000)); // 18.7 MB in short lines
+        write("line-feeds.txt", QByteArray(16'000'000, '\n'));
+        write("unbroken.txt", QByteArray(500'000, 'w'));
+        // 4 GB of NULs that take no room on the disk.
+        write("sparse-nuls.txt", {});
+        QVERIFY(QFile::resize(at("sparse-nuls.txt"), 4LL * 1024 * 1024 * 1024));
         // Several pieces long (280 KB); one copy for each row that changes it.
         const QByteArray lines = repeated("line of text\r\n", 20'000);
         write("piecewise.txt", lines);
@@ -138,6 +143,7 @@ private slots:
         write("vanishing.txt", lines);
         write("shrinking.rtf", "{\\rtf1\\ansi " + repeated("{\\b bold} plain\\par ", 20'000) + "}");
 
+        write("paragraphs.rtf", "{\\rtf1 " + repeated("\\par", 3'000'000) + "}");
         write("deep.rtf", "{\\rtf1 " + QByteArray(100'000, '{') + "x" + QByteArray(100'000, '}') + "}");
         write("bin.rtf", "{\\rtf1 before {\\bin2000000000 abc} after}");
         write("open-group.rtf", "{\\rtf1 {\\b bold {\\i italic");
@@ -200,7 +206,7 @@ private slots:
         // Root reads a file whatever its mode; anyone else gets the file-open message.
         if (::geteuid() == 0) {
             row("document: mode 000 (as root: read)", {"document", "%D/locked.txt"},
-                "loaded mode=plain chars=12 blocks=2 truncated=0");
+                "loaded mode=plain chars=12 blocks=1 truncated=0");
             row("lines: mode 000 (as root: read)", {"lines", "%D/locked.txt"}, "lines count=1 longest=11");
         } else {
             row("document: mode 000", {"document", "%D/locked.txt"}, cannotOpen("%D/locked.txt"));
@@ -216,28 +222,45 @@ private slots:
 
         row("document: 0 bytes", {"document", "%D/empty.txt"}, "loaded mode=plain chars=0 blocks=1 truncated=0");
         row("lines: 0 bytes", {"lines", "%D/empty.txt"}, "lines count=0 longest=0");
-        row("document: only CR", {"document", "%D/only-cr.txt"}, "loaded mode=plain chars=3 blocks=4 truncated=0");
+        row("document: only CR", {"document", "%D/only-cr.txt"}, "loaded mode=plain chars=3 blocks=1 truncated=0");
         row("lines: only CR", {"lines", "%D/only-cr.txt"}, "lines count=3 longest=0");
-        row("document: 0 byte mid-text", {"document", "%D/zero.txt"}, "loaded mode=plain chars=8 blocks=2 truncated=0");
+        row("document: 0 byte mid-text", {"document", "%D/zero.txt"}, "loaded mode=plain chars=8 blocks=1 truncated=0");
         row("lines: 0 byte mid-text", {"lines", "%D/zero.txt"}, "lines count=1 longest=2");
         // Beyond the view's capacity the text is cut there and marked so.
         row("document: one 20 MB line", {"document", "%D/long-line.txt"},
-            "loaded mode=plain chars=16777215 blocks=1 truncated=1", WholeCapacity);
+            R"(loaded mode=plain chars=16777215 blocks=\d+ truncated=1)", WholeCapacity);
         row("lines: one 20 MB line", {"lines", "%D/long-line.txt"}, "lines count=1 longest=20971520",
             WholeCapacity);
         row("document: 18.7 MB of lines", {"document", "%D/over.txt"},
             R"(loaded mode=plain chars=16777215 blocks=\d+ truncated=1)", WholeCapacity);
+        // Millions of lines or one line of millions of characters: the view
+        // lays the text out a block of a few thousand characters at a time, so
+        // neither the number of lines nor the length of one costs more than its size.
+        row("document: 16 MB of line feeds", {"document", "%D/line-feeds.txt"},
+            R"(loaded mode=plain chars=16000000 blocks=\d+ truncated=0)", WholeCapacity);
+        row("view: 16 MB of line feeds", {"view", "%D/line-feeds.txt"},
+            R"(shown mode=plain chars=16000000 blocks=\d+ truncated=0 selected=\d+)", WholeCapacity);
+        row("view: one 20 MB line", {"view", "%D/long-line.txt"},
+            R"(shown mode=plain chars=16777215 blocks=\d+ truncated=1 selected=\d+)", WholeCapacity);
+        row("view: a line of 500 KB with no space", {"view", "%D/unbroken.txt"},
+            R"(shown mode=plain chars=500000 blocks=\d+ truncated=0 selected=\d+)");
+        row("view: 4 GB sparse file of NULs", {"view", "%D/sparse-nuls.txt"},
+            R"(shown mode=plain chars=16777215 blocks=\d+ truncated=1 selected=\d+)", WholeCapacity);
 
         // A file that changes while it is read: what was read before stays.
         row("document: cut to 0 bytes while read", {"shrink", "%D/shrinking.txt"},
-            // 64 KiB were read: 4,681 whole lines and the start of the next.
-            "loaded mode=plain chars=60855 blocks=4682 truncated=0");
+            // 64 KiB were read: 4,681 whole lines of 13 characters and the start of the next.
+            R"(loaded mode=plain chars=60855 blocks=\d+ truncated=0)");
         row("document: RTF cut to 0 bytes while read", {"shrink", "%D/shrinking.rtf"},
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
         row("document: deleted while read", {"vanish", "%D/vanishing.txt"},
-            "loaded mode=plain chars=260000 blocks=20001 truncated=0");
+            R"(loaded mode=plain chars=260000 blocks=\d+ truncated=0)");
 
         // Malformed RTF ends cleanly as RTF.
+        // Each paragraph costs memory whatever it holds: past a budget of
+        // paragraphs the text is cut as at the capacity.
+        row("document: RTF of 3,000,000 empty paragraphs", {"document", "%D/paragraphs.rtf"},
+            R"(loaded mode=rich chars=\d+ blocks=1000000 truncated=1)", WholeCapacity);
         row("document: RTF nested 100,000 deep", {"document", "%D/deep.rtf"},
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
         row("document: \\bin2000000000", {"document", "%D/bin.rtf"},
@@ -255,16 +278,16 @@ private slots:
 
         // Catalogues.
         row("catalogue: 100,000 names", {"choose", "%D/many", "%D/many.text"},
-            "chose names=100000 loads=1 loaded mode=plain chars=8 blocks=2 truncated=0");
+            "chose names=100000 loads=1 loaded mode=plain chars=8 blocks=1 truncated=0");
         row("catalogue: a name of 1 MB", {"choose", "%D/huge-name", "%D/huge-name.text"},
-            "chose names=2 loads=1 loaded mode=plain chars=8 blocks=2 truncated=0");
+            "chose names=2 loads=1 loaded mode=plain chars=8 blocks=1 truncated=0");
         row("catalogue: more names than files", {"choose", "%D/more-names", "%D/more-names.text"},
             "chose names=3 loads=0 ");
         row("catalogue: fewer names than files", {"choose", "%D/fewer-names", "%D/fewer-names.text"},
             R"(failure: List index out of bounds \(2\))");
         // Read once, not 1,000 times, which would take half a minute.
         row("catalogue: one file named 1,000 times", {"choose", "%D/same-file", "%D/same-file.text"},
-            "chose names=1000 loads=1 loaded mode=plain chars=260000 blocks=20001 truncated=0");
+            R"(chose names=1000 loads=1 loaded mode=plain chars=260000 blocks=\d+ truncated=0)");
         row("catalogue: a section that is a pipe", {"choose", "%D/pipe-section", "%D/pipe-section.text"},
             cannotOpen("%D/fifo.txt"));
 

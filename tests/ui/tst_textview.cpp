@@ -371,16 +371,17 @@ private slots:
 
     void selectionBar_click_selectsLine_data()
     {
-        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("position");
         QTest::addColumn<QString>("text");
-        QTest::newRow("first line with its break") << 0 << "one\n";
-        QTest::newRow("middle line") << 1 << "second\n";
-        QTest::newRow("last line") << 2 << "three";
+        // "one\nsecond\nthree": the lines start at 0, 4 and 11.
+        QTest::newRow("first line with its break") << 1 << "one\n";
+        QTest::newRow("middle line") << 5 << "second\n";
+        QTest::newRow("last line") << 12 << "three";
     }
 
     void selectionBar_click_selectsLine()
     {
-        QFETCH(int, line);
+        QFETCH(int, position);
         QFETCH(QString, text);
         Window w;
         w.view->load(write("bar.txt", "one\r\nsecond\r\nthree"));
@@ -388,7 +389,6 @@ private slots:
         QWidget *bar = editor->findChild<QWidget *>(QStringLiteral("selectionBar"));
         QVERIFY(bar);
         QCOMPARE(bar->cursor().shape(), Qt::BitmapCursor);
-        const int position = editor->document()->findBlockByNumber(line).position() + 1;
         const QPoint inViewport = pointAt(editor, position);
         const QPoint inBar = bar->mapFrom(editor, editor->viewport()->mapTo(editor, inViewport));
         QVERIFY(bar->rect().contains(QPoint(2, inBar.y())));
@@ -396,6 +396,50 @@ private slots:
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(2, inBar.y()));
         QCOMPARE(w.view->selectedText(), text);
         QCOMPARE(spy.count(), 1);
+    }
+
+    void tripleClick_selectsTheLineOfTheText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("clicked"); // a word of the line, found in the document
+        QTest::addColumn<QString>("line");    // how the line starts
+        QTest::addColumn<QString>("next");    // how the next line starts; empty for the last
+        const QByteArray lines("one\r\nsecond\r\nthree");
+        QTest::newRow("first line") << lines << "one" << "one" << "second";
+        QTest::newRow("middle line") << lines << "second" << "second" << "three";
+        QTest::newRow("last line") << lines << "three" << "three" << "";
+        // A line longer than a display block, shown in several.
+        QTest::newRow("a line shown in pieces")
+            << "before\r\n" + QByteArray("word ").repeated(2000) + "middle " + QByteArray("word ").repeated(2000)
+                   + "\r\nafter"
+            << "middle" << "word" << "after";
+    }
+
+    // A plain text's display block holds several lines, and a long line goes
+    // on over several blocks: a triple click selects one line of the text,
+    // with its line end, whatever the blocks.
+    void tripleClick_selectsTheLineOfTheText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, clicked);
+        QFETCH(QString, line);
+        QFETCH(QString, next);
+        Window w;
+        w.view->load(write("lines.txt", bytes));
+        QTRY_VERIFY(!w.view->isLoading());
+        const QTextDocument *document = w.view->document();
+        const int at = document->find(clicked).selectionStart();
+        w.view->select(at, 0);
+        QPlainTextEdit *editor = plainEditor(*w.view);
+        QWidget *viewport = editor->viewport();
+        const QPoint point = pointAt(editor, at + 1);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+        const int start = document->find(line).selectionStart();
+        const int end = next.isEmpty() ? document->characterCount() - 1
+                                       : document->find(next, at).selectionStart();
+        QCOMPARE(w.view->selectionStart(), start);
+        QCOMPARE(w.view->selectionStart() + w.view->selectionLength(), end);
     }
 
     void mouseDrag_acrossWords_growsByWords_data()
