@@ -1,9 +1,13 @@
+#include "app/russianformats.h"
 #include "ui/mainwindow.h"
 #include "ui/aboutwindow.h"
 #include "ui/adddictionarydialog.h"
 
+#include "talvirversion.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace {
@@ -20,8 +24,13 @@ void substituteFonts()
 
 int main(int argc, char *argv[])
 {
+    useRussianFormats();
     QApplication app(argc, argv);
     QApplication::setApplicationName("talvir");
+    QApplication::setApplicationVersion(QString::fromLatin1(talvirVersion));
+    // The menu entry's name: desktops match the windows to it (icon, grouping).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(talvirDesktopId));
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QApplication::setWindowIcon(QIcon(":/icons/talvir.svg"));
 
     // Qt's own dialogs (the font dialog, the file dialog) speak Russian too.

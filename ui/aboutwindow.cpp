@@ -3,6 +3,8 @@
 #include "ui/shadowlabel.h"
 #include "ui/windowdesign.h"
 
+#include "talvirversion.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -18,7 +20,8 @@ AboutWindow::AboutWindow(QWidget *parent)
 
     setFont(designFont("MS Sans Serif", 11));
 
-    m_title = new ShadowLabel(QStringLiteral("Тальвир \r\n           версии 1.4"), this);
+    m_title = new ShadowLabel(QStringLiteral("Тальвир \r\n           версии ")
+                                  + QLatin1String(talvirVersion), this);
     m_title->setObjectName("title");
     QFont titleFont = designFont("Comic Sans MS", 21);
     titleFont.setBold(true);

@@ -3,6 +3,8 @@
 #include "ui/mainwindow.h"
 #include "ui/aboutwindow.h"
 
+#include "talvirversion.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -58,7 +60,9 @@ private slots:
         const QStringList lines = text.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("Тальвир "));
-        QCOMPARE(lines[1], QStringLiteral("           версии 1.4"));
+        // The project's version, the one CMake sets.
+        QCOMPARE(lines[1], QStringLiteral("           версии ") + QLatin1String(talvirVersion));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+(\\.\\d+)?$")).match(QLatin1String(talvirVersion)).hasMatch());
         QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
         auto *okButton = about.findChild<QPushButton *>("okButton");
         QVERIFY(okButton);
