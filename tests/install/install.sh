@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix as a user would, checks the menu
-# entry, starts the installed launcher under Xvfb in an empty HOME (the first
-# start fills the data folder from the bundled demo and shows the start-up
-# page), and builds the .deb, whose dependencies must be runtime packages only.
+# Installs the build into a temporary prefix as a user would and checks the
+# installed tree (menu entry, AppStream metadata, icons, manual page, no
+# RUNPATH); starts the installed launcher under Xvfb in an empty HOME (the
+# first start fills the working folder from the bundled demo and shows the
+# start-up page; later starts change none of the user's files; a working folder
+# that cannot be made is explained in a window); then builds the .deb and checks
+# its dependencies and lintian's verdict.
 #   install.sh BUILD-DIR
 build="$(realpath "$1")"
 prefix_work=$(mktemp -d)
@@ -13,59 +16,133 @@ cmake --install "$build" --prefix "$prefix" >"$prefix_work/install.log" 2>&1 \
 source "$(dirname "$0")/../e2e/lib.sh" "$prefix/bin/talvir"
 trap 'cleanup; rm -rf "$prefix_work"' EXIT
 
+# Without its window the rest cannot be driven (xdotool would wait on no
+# window): end the program and the test here.
+need_window() {
+    [ -n "$win" ] && return 0
+    kill "$app_pid" 2>/dev/null
+    finish
+    exit 1
+}
+
+id=$(grep -m1 '^TALVIR_DESKTOP_ID' "$build/CMakeCache.txt" 2>/dev/null | cut -d= -f2)
+[ -n "$id" ] || id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$prefix"/share/metainfo/*.metainfo.xml | head -n1)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+desktop="$prefix/share/applications/$id.desktop"
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+
 # 1. The installed tree.
 for file in bin/talvir libexec/talvir/talvir share/talvir/zelmos.txt share/talvir/names.txt \
-    share/applications/talvir.desktop share/icons/hicolor/scalable/apps/talvir.svg; do
+    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
+    "share/icons/hicolor/scalable/apps/$id.svg" share/man/man1/talvir.1.gz \
+    share/doc/talvir/copyright share/doc/talvir/changelog.gz share/lintian/overrides/talvir; do
     [ -e "$prefix/$file" ]; check "installed $file" $? "missing"
 done
 [ -x "$prefix/bin/talvir" ] && [ -x "$prefix/libexec/talvir/talvir" ]
 check "launcher and program are executable" $? "not executable"
+for size in 16 22 24 32 48 64 128 256; do
+    png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
+    file -b "$png" 2>&1 | grep -q "^PNG image data, $size x $size,"
+    check "icon ${size}x${size} is a PNG of that size" $? "$(file -b "$png" 2>&1)"
+done
+for binary in bin/talvir libexec/talvir/talvir; do
+    out=$(readelf -d "$prefix/$binary" | grep -E 'RPATH|RUNPATH')
+    [ -z "$out" ]; check "$binary has no RUNPATH" $? "$out"
+done
 
-# 2. The menu entry.
-out=$(desktop-file-validate "$prefix/share/applications/talvir.desktop" 2>&1)
+# 2. The menu entry and the AppStream metadata, which name each other.
+out=$(desktop-file-validate "$desktop" 2>&1)
 check "desktop-file-validate passes" $? "$out"
-grep -qx 'Name=Тальвир' "$prefix/share/applications/talvir.desktop" \
-    && grep -qx 'Categories=Office;Dictionary;' "$prefix/share/applications/talvir.desktop"
-check "menu entry is named Тальвир under Office and Dictionary" $? "$(cat "$prefix/share/applications/talvir.desktop")"
+grep -qx 'Name=Talvir' "$desktop" && grep -qx 'Name\[ru\]=Тальвир' "$desktop" \
+    && grep -qx 'Comment\[ru\]=.*' "$desktop" && grep -qx 'Comment=.*' "$desktop" \
+    && grep -qx "Icon=$id" "$desktop" && grep -qx 'Categories=Office;Dictionary;' "$desktop"
+check "menu entry: English and Russian keys, the id's icon, under Office and Dictionary" $? "$(cat "$desktop")"
+out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)
+check "appstreamcli validate passes" $? "$out"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
+    && grep -q "<release version=\"$version\"" "$metainfo" \
+    && grep -q '<name xml:lang="ru">Тальвир</name>' "$metainfo" \
+    && grep -q '<screenshot type="default">' "$metainfo"
+check "metainfo: the menu entry, release $version, Russian name, a screenshot" $? "$(cat "$metainfo")"
+zcat "$prefix/share/man/man1/talvir.1.gz" | grep -q "^\.TH TALVIR 1 .*talvir $version"
+check "manual page carries version $version" $? "$(zcat "$prefix/share/man/man1/talvir.1.gz" | head -1)"
 
 # 3. First start in an empty HOME, from another folder: the launcher makes the
-# data folder, fills it from the demo and starts the program there.
+# working folder, fills it from the demo and starts the program there.
 export HOME="$work/home"
 unset XDG_DATA_HOME
 mkdir -p "$HOME" "$work/elsewhere"
 data="$HOME/.local/share/talvir"
 start_program "$work/elsewhere"
 win=$(main_window); check "installed program shows its window" $? "no window: $(cat "$work/program.log")"
+need_window
 cmp -s "$data/zelmos.txt" "$prefix/share/talvir/zelmos.txt"
-check "data folder seeded from the demo" $? "$(ls -la "$data" 2>&1)"
-sleep 1
+check "working folder filled from the demo" $? "$(ls -la "$data" 2>&1)"
 # The view holds the start-up page: select it all and read the auto-copy.
-client_origin "$win"
-xdotool mousemove $((X + 200)) $((Y + 120)) click 1
-press "$win" Control_L a
-sleep 0.5
 expected=$(iconv -f WINDOWS-1251 -t UTF-8 "$prefix/share/talvir/zelmos.txt" | tr -d '\r' | head -n 1)
-# sed reads the whole text: head would close the pipe early, and xclip, which
-# writes in 4 KiB pieces, would die of SIGPIPE and fail the pipeline.
+client_origin "$win"
+deadline=$((SECONDS + 20))
+while [ $SECONDS -lt $deadline ]; do
+    xdotool mousemove $((X + 200)) $((Y + 120)) click 1
+    press "$win" Control_L a
+    # sed reads the whole text: head would close the pipe early, and xclip,
+    # which writes in 4 KiB pieces, would die of SIGPIPE and fail the pipeline.
+    [[ "$(clipboard | sed -n 1p)" == *"$expected"* ]] && break
+done
 [[ "$(clipboard | sed -n 1p)" == *"$expected"* ]]
 check "view shows the start-up page" $? "clipboard starts: '$(clipboard | head -c 80)'"
 press "$win" Alt_L F4
 wait_exit "$app_pid"; check "program ends" $? "still running"
 [ -w "$data/font.dat" ] && grep -q . "$data/font.dat"
-check "font.dat written in the user's data folder" $? "$(ls -la "$data")"
+check "font.dat written in the user's working folder" $? "$(ls -la "$data")"
 [ "$(find "$work/elsewhere" -mindepth 1 | wc -l)" -eq 0 ]
 check "nothing written where it was started" $? "$(ls -A "$work/elsewhere")"
 
-# A second start keeps the user's files.
+# Later starts change none of the user's files: a deleted dictionary stays
+# deleted, a file made read-only stays read-only, the user's font.dat stays.
 printf 'Arial\r\n14\r\n' >"$data/font.dat"
+rm "$data/computer.txt"
+chmod 444 "$data/names.txt"
 start_program "$work/elsewhere"
 win=$(main_window); check "second start shows its window" $? "no window"
+need_window
 press "$win" Alt_L F4
 wait_exit "$app_pid"
 [ "$(head -n 2 "$data/font.dat" | tr -d '\r' | tr '\n' ' ')" = "Arial 14 " ]
 check "second start keeps the user's font.dat" $? "$(od -c "$data/font.dat" | head -2)"
+[ ! -e "$data/computer.txt" ]; check "a deleted demo file is not brought back" $? "computer.txt is back"
+[ "$(stat -c %a "$data/names.txt")" = 444 ]
+check "a file the user made read-only stays so" $? "mode $(stat -c %a "$data/names.txt")"
 
-# 4. The package.
+# 4. A working folder that cannot be found or made: the launcher says why in a
+# window titled Тальвир, as well as on stderr, and exits with 1.
+launcher_failure() { # launcher_failure NAME WORDS ENV-ARGS...
+    local name="$1" words="$2"; shift 2
+    (cd "$work/elsewhere" && exec env "$@" "$program") >"$work/program.log" 2>&1 &
+    app_pid=$!
+    pids+=("$app_pid")
+    local box
+    box=$(wait_window '^Тальвир$'); check "$name: a window says why" $? "no window: $(cat "$work/program.log")"
+    win="$box"; need_window
+    grep -q "$words" "$work/program.log"; check "$name: the reason in Russian" $? "$(cat "$work/program.log")"
+    press "$box" Return
+    wait_exit "$app_pid"; check "$name: launcher ends" $? "still running"
+    wait "$app_pid"; [ $? -eq 1 ]; check "$name: exit status 1" $? "other status"
+}
+launcher_failure "no HOME" "HOME" -u HOME -u XDG_DATA_HOME
+mkdir -p "$work/blocked/.local"
+printf 'not a folder' >"$work/blocked/.local/share"
+launcher_failure "a file in place of ~/.local/share" "на пути стоит файл" HOME="$work/blocked"
+[ "$(cat "$work/blocked/.local/share")" = "not a folder" ]
+check "the file in the way is left as it was" $? "changed"
+if [ "$(id -u)" -ne 0 ]; then
+    mkdir -p "$work/readonly/.local/share"
+    chmod 555 "$work/readonly/.local/share"
+    launcher_failure "a read-only ~/.local/share" "нет прав на запись" HOME="$work/readonly"
+    chmod 755 "$work/readonly/.local/share"
+fi
+
+# 5. The package.
 deb_dir="$prefix_work/deb"
 mkdir -p "$deb_dir"
 (cd "$build" && cpack -G DEB -B "$deb_dir" >"$prefix_work/cpack.log" 2>&1)
@@ -73,15 +150,45 @@ deb=$(ls "$deb_dir"/talvir_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ]; check "cpack -G DEB builds talvir_*.deb" $? "$(tail -20 "$prefix_work/cpack.log")"
 depends=$(dpkg-deb -f "$deb" Depends 2>/dev/null)
 echo "Depends: $depends"
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6svg6 qt6-qpa-plugins; do
-    echo "$depends" | grep -qw "$package"; check "package depends on $package" $? "$depends"
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6svg6 qt6-translations-l10n; do
+    echo "$depends" | grep -qw -- "$package"; check "package depends on $package" $? "$depends"
 done
+! echo "$depends" | grep -qw -- qt6-qpa-plugins
+check "package does not depend on qt6-qpa-plugins" $? "$depends"
 ! echo "$depends" | grep -q -- '-dev\b'
 check "package depends on no -dev package" $? "$depends"
+dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland
+check "package recommends qt6-wayland" $? "$(dpkg-deb -f "$deb" Recommends)"
+maintainer=$(sed -n 's/^TALVIR_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ]
+check "maintainer is the TALVIR_MAINTAINER setting" $? "$(dpkg-deb -f "$deb" Maintainer) / $maintainer"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ]
+check "package version is the project's, $version" $? "$(dpkg-deb -f "$deb" Version)"
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/talvir ./usr/libexec/talvir/talvir ./usr/share/talvir/zelmos.txt \
-    ./usr/share/applications/talvir.desktop ./usr/share/icons/hicolor/scalable/apps/talvir.svg; do
+    "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
+    "./usr/share/icons/hicolor/scalable/apps/$id.svg" "./usr/share/icons/hicolor/48x48/apps/$id.png" \
+    ./usr/share/man/man1/talvir.1.gz ./usr/share/doc/talvir/copyright ./usr/share/doc/talvir/changelog.gz; do
     echo "$contents" | grep -q " $file\$"; check "package holds $file" $? "not in the package"
 done
+
+# lintian: no error and no warning, unless overridden, and every override
+# gives its reason in a comment right above it.
+if command -v lintian >/dev/null; then
+    lintian -I -E --pedantic --show-overrides --tag-display-limit 0 "$deb" >"$prefix_work/lintian.log" 2>&1
+    echo "lintian:"; sed 's/^/  /' "$prefix_work/lintian.log"
+    ! grep -E '^[EW]: ' "$prefix_work/lintian.log"
+    check "lintian reports no error or warning" $? "see above"
+    unexplained=$(awk '/^[[:space:]]*$/ {reason = 0; next}
+                       /^#/ {reason = 1; next}
+                       !reason {print} {reason = 0}' "$prefix/share/lintian/overrides/talvir")
+    [ -z "$unexplained" ]; check "every lintian override gives its reason" $? "$unexplained"
+    if grep -q '^TALVIR_PACKAGE_BUILDFLAGS:BOOL=ON' "$build/CMakeCache.txt"; then
+        ! grep -E '^I: .* hardening-' "$prefix_work/lintian.log"
+        check "hardened build: lintian finds no hardening gap" $? "see above"
+    fi
+else
+    check "lintian is installed" 1 "apt-get install lintian"
+fi
 
 finish
