@@ -252,20 +252,23 @@ void printShape(const QString &label, const QMap<Shower, Figures> &results)
         const Figures program = results.value(Shower::Program);
         const QString key = name == QLatin1String("pastedEarly") ? QStringLiteral("wholeMchars")
                                                                   : name;
-        if (!program.contains(key))
+        if (std::none_of(results.begin(), results.end(),
+                         [&](const Figures &figures) { return figures.contains(key); }))
             continue;
         const Figures textEdit = results.value(Shower::TextEdit);
         QString ratio = QStringLiteral("–");
         if (name.endsWith(QLatin1String("Stall")) || name.endsWith(QLatin1String("MB"))
             || name == QLatin1String("loaded") || name == QLatin1String("firstPaint")) {
-            if (textEdit.value(name) > 0 && program.value(name) >= 0)
+            if (textEdit.value(name) > 0 && program.contains(name) && program.value(name) >= 0)
                 ratio = QString::number(program.value(name) / textEdit.value(name), 'f', 2) + u'×';
         }
         printRow(label, measure, cell(program, name), cell(textEdit, name),
                  cell(results.value(Shower::PlainTextEdit), name), ratio);
         QString ping = name;
         ping.replace(QLatin1String("Stall"), QLatin1String("Ping"));
-        if (ping != name && program.contains(ping))
+        if (ping != name
+            && std::any_of(results.begin(), results.end(),
+                           [&](const Figures &figures) { return figures.contains(ping); }))
             printRow(label, QStringLiteral("the same, from outside (window-manager ping), ms"),
                      cell(program, ping), cell(textEdit, ping),
                      cell(results.value(Shower::PlainTextEdit), ping), QStringLiteral("–"));
@@ -509,6 +512,8 @@ int main(int argc, char *argv[])
         QFile::remove(file);
     }
 
+    if (widgetsOnly)
+        return 0;
     if (matchesAny(onlyShapes, "catalogue", "catalogue"))
         measureCatalogue(at + "catalogue");
     if (matchesAny(onlyShapes, "startup", "start-up")) {

@@ -424,6 +424,23 @@ int measureGestures(Shower shower, const QString &file, const QStringList &gestu
 int measureEarly(Shower shower, const QString &file, const QString &gesture)
 {
     Bench bench(shower);
+    // The find dialog is open before the pick, as for a user who looks one
+    // word up in section after section.
+    const QString word = lastWord();
+    std::unique_ptr<ViewSearch> search;
+    QPushButton *findNext = nullptr;
+    if (gesture == QLatin1String("find-early") && bench.view()) {
+        search = std::make_unique<ViewSearch>(bench.view());
+        const FindDialog *dialog = search->showFindDialog(word);
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->isDefault())
+                findNext = button;
+        }
+        if (!findNext)
+            return 4;
+        waitUntil([&] { return dialog->isVisible(); }, 10'000);
+        pumpFor(200);
+    }
     bench.pick(file);
     QWidget *keys = bench.keys();
     StallWatch &stalls = bench.stalls();
@@ -435,19 +452,6 @@ int measureEarly(Shower shower, const QString &file, const QString &gesture)
         return 0;
     }
     if (gesture == QLatin1String("find-early")) {
-        const QString word = lastWord();
-        std::unique_ptr<ViewSearch> search;
-        QPushButton *findNext = nullptr;
-        if (bench.view()) {
-            search = std::make_unique<ViewSearch>(bench.view());
-            const FindDialog *dialog = search->showFindDialog(word);
-            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-                if (button->isDefault())
-                    findNext = button;
-            }
-            if (!findNext)
-                return 4;
-        }
         int found = -1; // -1: no answer yet
         if (search) {
             QObject::connect(search.get(), &ViewSearch::textNotFound, bench.window(),

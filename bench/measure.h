@@ -29,7 +29,8 @@ int measureGestures(Shower shower, const QString &file, const QStringList &gestu
 
 // Picks file and, at once after the pick (when load() returns, or the bare
 // widget's setPlainText), does one gesture:
-//   "find-early": Find Next for the word on the file's last line
+//   "find-early": Find Next (the find dialog open before the pick) for the
+//                 word on the file's last line
 //                 (findFound 1 or 0, findMs until it is selected, findStall);
 //   "select-early": Ctrl+A, then another program reads the clipboard
 //                 (selectStall, earlyPasteMs,
