@@ -2,6 +2,7 @@
 #include "common/failure.h"
 #include "support/failureof.h"
 #include "support/workingfolder.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -291,5 +292,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogue)
+TALVIR_GUILESS_TEST_MAIN(TestCatalogue)
 #include "tst_catalogue.moc"

@@ -1,6 +1,7 @@
 #include "common/failure.h"
 #include "common/linelist.h"
 #include "catalogue/sectionlookup.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -180,5 +181,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSectionLookup)
+TALVIR_GUILESS_TEST_MAIN(TestSectionLookup)
 #include "tst_sectionlookup.moc"

@@ -1,4 +1,5 @@
 #include "common/cp1251.h"
+#include "support/testmain.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCp1251)
+TALVIR_GUILESS_TEST_MAIN(TestCp1251)
 #include "tst_cp1251.moc"

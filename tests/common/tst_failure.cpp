@@ -1,4 +1,5 @@
 #include "common/failure.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -33,5 +34,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFailure)
+TALVIR_GUILESS_TEST_MAIN(TestFailure)
 #include "tst_failure.moc"

@@ -1,6 +1,7 @@
 #include "common/failure.h"
 #include "common/cp1251.h"
 #include "common/integer.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -69,5 +70,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInteger)
+TALVIR_GUILESS_TEST_MAIN(TestInteger)
 #include "tst_integer.moc"

@@ -1,6 +1,7 @@
 #include "common/failure.h"
 #include "support/failureof.h"
 #include "common/linelist.h"
+#include "support/testmain.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLineList)
+TALVIR_GUILESS_TEST_MAIN(TestLineList)
 #include "tst_linelist.moc"

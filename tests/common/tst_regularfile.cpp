@@ -1,4 +1,5 @@
 #include "common/regularfile.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,5 +103,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRegularFile)
+TALVIR_GUILESS_TEST_MAIN(TestRegularFile)
 #include "tst_regularfile.moc"

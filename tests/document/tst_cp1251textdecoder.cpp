@@ -1,4 +1,5 @@
 #include "document/cp1251textdecoder.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCp1251TextDecoder)
+TALVIR_GUILESS_TEST_MAIN(TestCp1251TextDecoder)
 #include "tst_cp1251textdecoder.moc"

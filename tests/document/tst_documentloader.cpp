@@ -4,6 +4,7 @@
 #include "common/failure.h"
 #include "support/failingdevice.h"
 #include "support/failureof.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -288,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocumentLoader)
+TALVIR_TEST_MAIN(TestDocumentLoader)
 #include "tst_documentloader.moc"

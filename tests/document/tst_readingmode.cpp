@@ -1,4 +1,5 @@
 #include "document/readingmode.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -46,5 +47,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReadingMode)
+TALVIR_GUILESS_TEST_MAIN(TestReadingMode)
 #include "tst_readingmode.moc"

@@ -1,6 +1,7 @@
 #include "document/documentloader.h"
 #include "document/documenttext.h"
 #include "document/textsearch.h"
+#include "support/testmain.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -272,5 +273,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextSearch)
+TALVIR_GUILESS_TEST_MAIN(TestTextSearch)
 #include "tst_textsearch.moc"

@@ -339,5 +339,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHostileFiles)
+TALVIR_GUILESS_TEST_MAIN(TestHostileFiles)
 #include "tst_hostilefiles.moc"
+#include "support/testmain.h"

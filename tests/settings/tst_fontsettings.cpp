@@ -1,6 +1,7 @@
 #include "common/failure.h"
 #include "settings/fontsettings.h"
 #include "common/linelist.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -341,5 +342,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFontSettings)
+TALVIR_TEST_MAIN(TestFontSettings)
 #include "tst_fontsettings.moc"

@@ -2,6 +2,7 @@
 #include "ui/shadowlabel.h"
 #include "ui/mainwindow.h"
 #include "ui/aboutwindow.h"
+#include "support/testmain.h"
 
 #include "talvirversion.h"
 
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAboutWindow)
+TALVIR_TEST_MAIN(TestAboutWindow)
 #include "tst_aboutwindow.moc"

@@ -1,6 +1,7 @@
 #include "ui/adddictionarydialog.h"
 #include "ui/errorbox.h"
 #include "ui/mainwindow.h"
+#include "support/testmain.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -97,5 +98,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccessibleNames)
+TALVIR_TEST_MAIN(TestAccessibleNames)
 #include "tst_accessiblenames.moc"

@@ -4,6 +4,7 @@
 #include "ui/errorbox.h"
 #include "ui/filenameedit.h"
 #include "support/workingfolder.h"
+#include "support/testmain.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -425,5 +426,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAddDictionaryDialog)
+TALVIR_TEST_MAIN(TestAddDictionaryDialog)
 #include "tst_adddictionarydialog.moc"

@@ -1,4 +1,5 @@
 #include "ui/errorbox.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestErrorBox)
+TALVIR_TEST_MAIN(TestErrorBox)
 #include "tst_errorbox.moc"

@@ -1,4 +1,5 @@
 #include "ui/filenameedit.h"
+#include "support/testmain.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -277,5 +278,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFileNameEdit)
+TALVIR_TEST_MAIN(TestFileNameEdit)
 #include "tst_filenameedit.moc"

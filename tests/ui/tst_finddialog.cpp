@@ -3,6 +3,7 @@
 #include "ui/notfoundwarning.h"
 #include "ui/textview.h"
 #include "ui/viewsearch.h"
+#include "support/testmain.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -397,5 +398,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFindDialog)
+TALVIR_TEST_MAIN(TestFindDialog)
 #include "tst_finddialog.moc"

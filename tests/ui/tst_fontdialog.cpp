@@ -1,4 +1,5 @@
 #include "ui/fontdialog.h"
+#include "support/testmain.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -229,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFontDialog)
+TALVIR_TEST_MAIN(TestFontDialog)
 #include "tst_fontdialog.moc"

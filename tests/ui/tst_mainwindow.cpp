@@ -5,6 +5,7 @@
 #include "ui/adddictionarydialog.h"
 #include "ui/finddialog.h"
 #include "ui/notfoundwarning.h"
+#include "support/testmain.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -460,5 +461,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+TALVIR_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -1,4 +1,5 @@
 #include "ui/sectionchooser.h"
+#include "support/testmain.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -115,5 +116,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSectionChooser)
+TALVIR_TEST_MAIN(TestSectionChooser)
 #include "tst_sectionchooser.moc"

@@ -1,4 +1,5 @@
 #include "ui/tearofftoolbar.h"
+#include "support/testmain.h"
 
 #include <QComboBox>
 #include <QToolButton>
@@ -96,5 +97,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTearOffToolBar)
+TALVIR_TEST_MAIN(TestTearOffToolBar)
 #include "tst_tearofftoolbar.moc"

@@ -4,6 +4,7 @@
 #include "support/failingdevice.h"
 #include "support/failureof.h"
 #include "ui/textview.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -628,5 +629,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTextView)
+TALVIR_TEST_MAIN(TestTextView)
 #include "tst_textview.moc"

@@ -2,6 +2,7 @@
 #include "document/rtf/rtfcodepagetables_p.h"
 
 #include "common/cp1251.h"
+#include "support/testmain.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -143,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRtfCodepage)
+TALVIR_GUILESS_TEST_MAIN(TestRtfCodepage)
 #include "tst_rtfcodepage.moc"

@@ -1,5 +1,6 @@
 #include "document/rtf/rtfcolortable_p.h"
 #include "document/rtf/rtftokenizer.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -66,5 +67,5 @@ void TestRtfColorTable::entries_componentWords_colorPerSemicolon()
     QVERIFY(!colorTable.at(-1).isValid());
 }
 
-QTEST_MAIN(TestRtfColorTable)
+TALVIR_TEST_MAIN(TestRtfColorTable)
 #include "tst_rtfcolortable.moc"

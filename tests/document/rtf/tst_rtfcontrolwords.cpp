@@ -1,4 +1,5 @@
 #include "document/rtf/rtfcontrolwords_p.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -45,5 +46,5 @@ void TestRtfControlWords::lookUpWord_names_wordAndKind()
     QCOMPARE(Rtf::isRowDefinition(found), rowDefinition);
 }
 
-QTEST_MAIN(TestRtfControlWords)
+TALVIR_TEST_MAIN(TestRtfControlWords)
 #include "tst_rtfcontrolwords.moc"

@@ -1,5 +1,6 @@
 #include "document/rtf/rtffield_p.h"
 #include "support/rtfdocument.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -49,5 +50,5 @@ void TestRtfField::hyperlinkTarget_instruction_urlAndBookmark()
     QCOMPARE(Rtf::hyperlinkTarget(instruction), target);
 }
 
-QTEST_MAIN(TestRtfField)
+TALVIR_TEST_MAIN(TestRtfField)
 #include "tst_rtffield.moc"

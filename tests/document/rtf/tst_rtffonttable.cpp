@@ -2,6 +2,7 @@
 #include "document/rtf/rtffonttable_p.h"
 #include "support/rtfdocument.h"
 #include "document/rtf/rtftokenizer.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -122,5 +123,5 @@ void TestRtfFontTable::entries_fontWords_familyAndCodepage()
         QCOMPARE(entry->family, family);
 }
 
-QTEST_MAIN(TestRtfFontTable)
+TALVIR_TEST_MAIN(TestRtfFontTable)
 #include "tst_rtffonttable.moc"

@@ -1,6 +1,7 @@
 #include "document/rtf/rtfcolortable_p.h"
 #include "document/rtf/rtfformats_p.h"
 #include "support/rtfdocument.h"
+#include "support/testmain.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -196,5 +197,5 @@ void TestRtfFormats::lineSpacing_words_lineHeightByMode()
     QCOMPARE(format.lineHeight(), height);
 }
 
-QTEST_MAIN(TestRtfFormats)
+TALVIR_TEST_MAIN(TestRtfFormats)
 #include "tst_rtfformats.moc"

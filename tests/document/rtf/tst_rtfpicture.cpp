@@ -1,5 +1,6 @@
 #include "document/rtf/rtfpicture_p.h"
 #include "support/rtfdocument.h"
+#include "support/testmain.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -115,5 +116,5 @@ void TestRtfPicture::shownSize_goalAndScale()
     QCOMPARE(picture.shownSize(QSize(40, 30)), size);
 }
 
-QTEST_MAIN(TestRtfPicture)
+TALVIR_TEST_MAIN(TestRtfPicture)
 #include "tst_rtfpicture.moc"

@@ -1,4 +1,5 @@
 #include "support/rtfdocument.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -212,5 +213,5 @@ void TestRtfReader::fuzzRegressions_endCleanly()
         QCOMPARE(plainText(*read(data, piece)), whole);
 }
 
-QTEST_MAIN(TestRtfReader)
+TALVIR_TEST_MAIN(TestRtfReader)
 #include "tst_rtfreader.moc"

@@ -1,5 +1,6 @@
 #include "document/documenttext.h"
 #include "support/rtfdocument.h"
+#include "support/testmain.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -414,5 +415,5 @@ void TestRtfTableBuilder::tableBorders_onlyWhereAsked()
     }
 }
 
-QTEST_MAIN(TestRtfTableBuilder)
+TALVIR_TEST_MAIN(TestRtfTableBuilder)
 #include "tst_rtftablebuilder.moc"

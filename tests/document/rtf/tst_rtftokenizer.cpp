@@ -1,4 +1,5 @@
 #include "document/rtf/rtftokenizer.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -94,5 +95,5 @@ void TestRtfTokenizer::tokens_anyCut_same()
         QCOMPARE(tokensOf(data, piece), tokens);
 }
 
-QTEST_MAIN(TestRtfTokenizer)
+TALVIR_TEST_MAIN(TestRtfTokenizer)
 #include "tst_rtftokenizer.moc"
