@@ -11,12 +11,12 @@
 #include <limits>
 #include <optional>
 
-namespace FontSettings {
+namespace {
 
-int mulDiv(int number, int numerator, int denominator)
+// number * numerator / denominator to the nearest whole number, halves away from
+// zero, in 64 bits (two 32-bit factors always fit); denominator is not 0.
+std::int64_t roundedQuotient(int number, int numerator, int denominator)
 {
-    if (denominator == 0)
-        return -1;
     std::int64_t product = std::int64_t(number) * numerator;
     std::int64_t divisor = denominator;
     if (divisor < 0) {
@@ -25,7 +25,18 @@ int mulDiv(int number, int numerator, int denominator)
     }
     // Truncating division after moving half the divisor away from zero.
     const std::int64_t half = divisor / 2;
-    const std::int64_t result = (product >= 0 ? product + half : product - half) / divisor;
+    return (product >= 0 ? product + half : product - half) / divisor;
+}
+
+} // namespace
+
+namespace FontSettings {
+
+int mulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    const std::int64_t result = roundedQuotient(number, numerator, denominator);
     if (result > std::numeric_limits<int>::max() || result < -std::numeric_limits<int>::max())
         return -1;
     return static_cast<int>(result);
@@ -38,7 +49,14 @@ int sizeFromHeight(int height, int ppi)
 
 int heightFromSize(int size, int ppi)
 {
-    return -mulDiv(size, ppi, 72);
+    if (ppi <= 0)
+        return -mulDiv(size, ppi, 72);
+    // A size whose height lies beyond maxPixelSize, 32-bit overflow included
+    // (0x7FFFFFFF points, -2147483648 points), gets the same clamp as any other
+    // out-of-range size: maxPixelSize with the height's sign. mulDiv's -1 for an
+    // overflow would otherwise turn it into a 1 px font.
+    const std::int64_t height = -roundedQuotient(size, ppi, 72);
+    return static_cast<int>(std::clamp<std::int64_t>(height, -maxPixelSize, maxPixelSize));
 }
 
 int screenPpi()
@@ -110,15 +128,19 @@ QFont FontFile::withName(QFont font) const
     return font;
 }
 
-QFont FontFile::withSize(QFont font, int ppi) const
+QFont FontFile::withSize(QFont font, int ppi)
 {
-    FontSettings::setSize(font, readInteger(m_lines.item(1)), ppi);
+    const int height = FontSettings::heightFromSize(readInteger(m_lines.item(1)), ppi);
+    FontSettings::setHeight(font, height);
+    m_cellHeight = height > 0 ? std::optional<CellHeight>({font, height}) : std::nullopt;
     return font;
 }
 
 void FontFile::store(const QFont &font, int ppi)
 {
+    const bool sizedByFile = m_cellHeight && m_cellHeight->font == font;
+    const int height = sizedByFile ? m_cellHeight->height : FontSettings::height(font, ppi);
     m_lines.replace(0, FontSettings::name(font));
-    m_lines.replace(1, QByteArray::number(FontSettings::size(font, ppi)));
+    m_lines.replace(1, QByteArray::number(FontSettings::sizeFromHeight(height, ppi)));
     m_lines.save(m_path);
 }

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QStringView>
 
+#include <optional>
+
 // The view's remembered font: font.dat holds its face name (line 1) and its size
 // in points (line 2); later lines are kept as they are.
 //
@@ -28,7 +30,8 @@ int mulDiv(int number, int numerator, int denominator);
 
 // Points and heights through the screen's logical pixels per inch:
 //   size = -height * 72 / ppi, height = -(size * ppi / 72), each rounded.
-//   At 96 ppi: 8 <-> -11, 10 <-> -13, 12 <-> -16.
+//   At 96 ppi: 8 <-> -11, 10 <-> -13, 12 <-> -16, -1 <-> 1.
+// A height beyond maxPixelSize either way is clamped to it, keeping its sign.
 int sizeFromHeight(int height, int ppi);
 int heightFromSize(int size, int ppi);
 
@@ -64,17 +67,28 @@ public:
     //   of bounds (1)" or "'%s' is not a valid integer value".
     void load();
     QFont withName(QFont font) const;
-    QFont withSize(QFont font, int ppi) const;
+    QFont withSize(QFont font, int ppi);
 
     // The closing step: line 1 becomes the font's name, line 2 its size in
     // points as a decimal number (appended when the file had fewer lines), then
     // the lines are saved. Throws Failure: "Cannot create file %s", "Stream
     // write error".
+    // A QFont has no cell height, so a negative size (a positive height) gives
+    // a font of that many pixels that reads back as a character height; the
+    // file's own height is remembered with the font it made, and while the
+    // font is unchanged at closing, its size is written back with its sign.
     void store(const QFont &font, int ppi);
 
     const LineList &lines() const { return m_lines; }
 
 private:
+    struct CellHeight
+    {
+        QFont font;
+        int height;
+    };
+
     QByteArray m_path;
     LineList m_lines;
+    std::optional<CellHeight> m_cellHeight;
 };

@@ -124,6 +124,7 @@ private slots:
         QTest::newRow("14 pt at 96") << 14 << 96 << -19;
         QTest::newRow("9 pt at 120") << 9 << 120 << -15;
         QTest::newRow("negative size is a cell height") << -12 << 96 << 16;
+        QTest::newRow("size -1 is a cell height of 1") << -1 << 96 << 1;
         QTest::newRow("zero") << 0 << 96 << 0;
     }
 
@@ -136,6 +137,25 @@ private slots:
         QCOMPARE(FontSettings::sizeFromHeight(height, ppi), size);
     }
 
+    // Far beyond any readable text, 32-bit overflow of the product included.
+    void heightFromSize_outOfRange_clampsKeepingSign_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("height");
+        constexpr int max = FontSettings::maxPixelSize;
+        QTest::newRow("just beyond") << 3073 << -max;
+        QTest::newRow("largest 32-bit size") << std::numeric_limits<int>::max() << -max;
+        QTest::newRow("smallest 32-bit size") << std::numeric_limits<int>::min() << max;
+        QTest::newRow("large negative") << -100000 << max;
+    }
+
+    void heightFromSize_outOfRange_clampsKeepingSign()
+    {
+        QFETCH(int, size);
+        QFETCH(int, height);
+        QCOMPARE(FontSettings::heightFromSize(size, 96), height);
+    }
+
     void setSize_heightBecomesPixelSize_data()
     {
         QTest::addColumn<int>("size");
@@ -145,7 +165,10 @@ private slots:
         QTest::newRow("cell height taken as pixels") << -12 << 16 << 12;
         QTest::newRow("zero keeps the size") << 0 << 11 << 8;
         QTest::newRow("huge size is capped") << 100000 << FontSettings::maxPixelSize << 3072;
-        QTest::newRow("size beyond 32-bit height") << std::numeric_limits<int>::max() << 1 << 1;
+        QTest::newRow("size beyond 32-bit height, largest")
+            << std::numeric_limits<int>::max() << FontSettings::maxPixelSize << 3072;
+        QTest::newRow("size beyond 32-bit height, smallest")
+            << std::numeric_limits<int>::min() << FontSettings::maxPixelSize << 3072;
     }
 
     void setSize_heightBecomesPixelSize()
@@ -224,6 +247,15 @@ private slots:
                                    << QStringList{"Arial/11", "Arial/16"} << QString();
         QTest::newRow("hexadecimal") << QByteArray("Arial\r\n$C")
                                      << QStringList{"Arial/11", "Arial/16"} << QString();
+        QTest::newRow("all bits set is -1, a cell height of 1")
+            << QByteArray("Arial\r\n$FFFFFFFF\r\n") << QStringList{"Arial/11", "Arial/1"}
+            << QString();
+        QTest::newRow("largest 32-bit size clamped")
+            << QByteArray("Arial\r\n0x7FFFFFFF\r\n") << QStringList{"Arial/11", "Arial/4096"}
+            << QString();
+        QTest::newRow("smallest 32-bit size clamped")
+            << QByteArray("Arial\r\n-2147483648\r\n") << QStringList{"Arial/11", "Arial/4096"}
+            << QString();
         QTest::newRow("trailing space fails after the name")
             << QByteArray("Arial\r\n12 \r\n") << QStringList{"Arial/11"}
             << "'12 ' is not a valid integer value";
@@ -287,8 +319,14 @@ private slots:
                                        << QByteArray("\xd8\xf0\xe8\xf4\xf2\r\n10\r\n");
         QTest::newRow("long name cut") << QByteArray(40, 'n') + "\r\n10\r\n"
                                        << QByteArray(31, 'n') + "\r\n10\r\n";
-        QTest::newRow("negative size loses its sign") << QByteArray("Arial\r\n-12\r\n")
-                                                      << QByteArray("Arial\r\n12\r\n");
+        QTest::newRow("negative size keeps its sign") << QByteArray("Arial\r\n-12\r\n")
+                                                      << QByteArray("Arial\r\n-12\r\n");
+        QTest::newRow("all bits set written as -1") << QByteArray("Arial\r\n$FFFFFFFF\r\n")
+                                                    << QByteArray("Arial\r\n-1\r\n");
+        QTest::newRow("largest 32-bit size clamped")
+            << QByteArray("Arial\r\n2147483647\r\n") << QByteArray("Arial\r\n3072\r\n");
+        QTest::newRow("smallest 32-bit size clamped")
+            << QByteArray("Arial\r\n$80000000\r\n") << QByteArray("Arial\r\n-3072\r\n");
         QTest::newRow("zero size keeps the old size") << QByteArray("Arial\r\n0\r\n")
                                                       << QByteArray("Arial\r\n8\r\n");
     }
@@ -303,6 +341,19 @@ private slots:
         restore(fontFile, view);
         fontFile.store(view, 96);
         QCOMPARE(read(), written);
+    }
+
+    // The remembered sign belongs to the font the file made: a font chosen
+    // later is written with its own size.
+    void store_fontChangedAfterCellHeight_writesNewSize()
+    {
+        write("Arial\r\n-12\r\n");
+        FontFile fontFile(file);
+        QFont view = mainWindowFont();
+        QCOMPARE(restore(fontFile, view), QString());
+        view.setFamily(QStringLiteral("Verdana"));
+        fontFile.store(view, 96);
+        QCOMPARE(read(), QByteArray("Verdana\r\n12\r\n"));
     }
 
     void store_missingFile_createsIt()
