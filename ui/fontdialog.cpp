@@ -4,15 +4,20 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -49,6 +54,40 @@ QIcon swatch(const QColor &color)
     return QIcon(pixmap);
 }
 
+// The row of the style nearest to a weight and slant among a family's styles:
+// the slant first, then the weight; among equals a name that says "regular"
+// ("Book", "Roman"...) before a condensed or other variant.
+int nearestStyleRow(const QString &family, const QStringList &styles, int weight, bool italic)
+{
+    // Italic or oblique (QFontDatabase::italic() knows only the first).
+    const auto slanted = [&](const QString &style) {
+        return QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal;
+    };
+    static const QStringList regularNames = {u"Regular"_qs, u"Normal"_qs, u"Book"_qs, u"Roman"_qs,
+                                             u"Italic"_qs, u"Oblique"_qs, u"Bold"_qs,
+                                             u"Bold Italic"_qs, u"Bold Oblique"_qs};
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int row = 0; row < styles.size(); ++row) {
+        const QString &style = styles[row];
+        const int distance = (slanted(style) != italic ? 100000 : 0)
+                             + 2 * std::abs(QFontDatabase::weight(family, style) - weight)
+                             + (regularNames.contains(style) ? 0 : 1);
+        if (distance < bestDistance) {
+            best = row;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The face a font is drawn with: its own family when the machine has it, else
+// the one the font matcher substitutes ("MS Sans Serif" is drawn in another).
+QString drawnFamily(const QFont &font)
+{
+    return QFontDatabase::hasFamily(font.family()) ? font.family() : QFontInfo(font).family();
+}
+
 } // namespace
 
 FontDialog::FontDialog(QWidget *parent, int ppi)
@@ -72,6 +111,17 @@ FontDialog::FontDialog(QWidget *parent, int ppi)
         m_chooser->setVisible(true);
         reject();
     });
+    // Qt's chooser keeps the style name it had when the family changes, or
+    // takes the first style of a family without it, so stepping through
+    // families (picking, or typing a name letter by letter) could end on a bold
+    // italic. Its lists are its family, style and size lists, in that order.
+    const QList<QListView *> lists = m_chooser->findChildren<QListView *>();
+    if (lists.size() == 3) {
+        m_familyList = lists[0];
+        m_styleList = lists[1];
+        connect(m_familyList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &FontDialog::selectRegularStyle);
+    }
 
     m_colors->setObjectName(QStringLiteral("colorList"));
     m_colors->addItem(tr("Автоматический"), QColor());
@@ -116,8 +166,13 @@ void FontDialog::showOwnFont()
 {
     // The chooser works in points.
     QFont shown = m_font;
+    shown.setFamily(drawnFamily(m_font));
     shown.setPointSize(std::max(1, FontSettings::size(m_font, m_ppi)));
+    m_showingOwnFont = true;
     m_chooser->setCurrentFont(shown);
+    m_showingOwnFont = false;
+    // Qt's chooser matches a style by its name ("Normal" is not "Book").
+    selectNearestStyle(m_font.weight(), m_font.italic());
     const int row = m_colors->findData(m_color);
     m_colors->setCurrentIndex(row >= 0 ? row : 0);
 }
@@ -135,6 +190,27 @@ void FontDialog::takeChoice()
     m_font = font;
     // The list opens at the dialog's own colour, so an untouched list keeps it.
     m_color = m_colors->currentData().value<QColor>();
+}
+
+void FontDialog::selectRegularStyle()
+{
+    if (!m_showingOwnFont)
+        selectNearestStyle(QFont::Normal, false);
+}
+
+void FontDialog::selectNearestStyle(int weight, bool italic)
+{
+    if (!m_familyList || !m_styleList)
+        return;
+    const QModelIndex family = m_familyList->currentIndex();
+    QAbstractItemModel *styles = m_styleList->model();
+    if (!family.isValid() || styles->rowCount() == 0)
+        return;
+    QStringList names;
+    for (int row = 0; row < styles->rowCount(); ++row)
+        names.append(styles->index(row, 0).data().toString());
+    const int row = nearestStyleRow(family.data().toString(), names, weight, italic);
+    m_styleList->setCurrentIndex(styles->index(row, 0));
 }
 
 void FontDialog::placeOnScreen()

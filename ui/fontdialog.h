@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QFontDialog;
+class QListView;
 class QPushButton;
 
 // The main window's font dialog. It keeps a font of its own, which starts as
@@ -17,7 +18,9 @@ class QPushButton;
 //
 // The chooser is Qt's own font dialog embedded without its buttons (the effects,
 // strike-out and underline, are its own), with a colour list and the buttons
-// "OK", "Отмена" and "Применить" below it.
+// "OK", "Отмена" and "Применить" below it. A family picked or typed in it
+// comes with its regular style until the user picks another; each opening
+// shows the face the dialog's font is really drawn with.
 class FontDialog : public QDialog
 {
     Q_OBJECT
@@ -39,12 +42,17 @@ public:
 private:
     void showOwnFont();
     void takeChoice();
+    void selectRegularStyle();
+    void selectNearestStyle(int weight, bool italic);
     void placeOnScreen();
 
     int m_ppi;
     QFont m_font;
     QColor m_color;
     QFontDialog *m_chooser;
+    QListView *m_familyList = nullptr;
+    QListView *m_styleList = nullptr;
+    bool m_showingOwnFont = false;
     QComboBox *m_colors;
     QPushButton *m_ok;
     QPushButton *m_cancel;

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -32,6 +34,51 @@ QFontDialog *chooser(const FontDialog &dialog)
 QComboBox *colorList(const FontDialog &dialog)
 {
     return dialog.findChild<QComboBox *>(QStringLiteral("colorList"));
+}
+
+// The chooser's family, style and size lists, in that order.
+QListView *chooserList(const FontDialog &dialog, int which)
+{
+    return chooser(dialog)->findChildren<QListView *>().value(which);
+}
+
+// Clicks a row of one of the chooser's lists, as a user picks it.
+void clickRow(QListView *list, const QString &text)
+{
+    const QModelIndexList found =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(text));
+    list->scrollTo(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
+}
+
+// Italic or oblique.
+bool isSlanted(const QString &family, const QString &style)
+{
+    return QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal;
+}
+
+// The style of a family with the given weight and slant, as the style list names it.
+QString styleOf(const QString &family, bool bold, bool slanted)
+{
+    for (const QString &style : QFontDatabase::styles(family))
+        if (isSlanted(family, style) == slanted
+            && QFontDatabase::weight(family, style) == (bold ? QFont::Bold : QFont::Normal))
+            return style;
+    return {};
+}
+
+bool isRegular(const QString &family, const QString &style)
+{
+    return !style.isEmpty() && QFontDatabase::weight(family, style) == QFont::Normal
+           && !isSlanted(family, style);
+}
+
+// What a user does: the face and size first, then the style in the style list.
+void pick(const FontDialog &dialog, const QFont &font)
+{
+    chooser(dialog)->setCurrentFont(font);
+    clickRow(chooserList(dialog, 1), styleOf(font.family(), font.bold(), font.italic()));
 }
 
 // Opens the dialog and runs actions inside its modal loop; whatever the actions
@@ -105,6 +152,73 @@ private slots:
         QCOMPARE(dialog.dialogFont().pixelSize(), 11);
     }
 
+    // The machine has no "MS Sans Serif": the chooser shows the face it is
+    // drawn with, not a name the font list offers as a stand-in.
+    void firstOpening_showsFaceReallyDrawn()
+    {
+        FontDialog dialog(nullptr, ppi);
+        if (QFontDatabase::hasFamily(dialog.dialogFont().family()))
+            QSKIP("this machine has the dialog's own face");
+        const QString drawn = QFontInfo(dialog.dialogFont()).family();
+        QString shownFamily;
+        QString listedFamily;
+        QString shownStyle;
+        runWith(dialog, [&] {
+            shownFamily = chooser(dialog)->currentFont().family();
+            listedFamily = chooserList(dialog, 0)->currentIndex().data().toString();
+            shownStyle = chooserList(dialog, 1)->currentIndex().data().toString();
+        });
+        QCOMPARE(shownFamily, drawn);
+        QCOMPARE(listedFamily, drawn);
+        QVERIFY2(isRegular(drawn, shownStyle), qPrintable(shownStyle));
+    }
+
+    // Stepping from a bold italic face to another family, by a click or by
+    // typing its name letter by letter, gives that family's regular style.
+    void pickingFamily_givesItsRegularStyle_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("clicked") << false;
+        QTest::newRow("typed") << true;
+    }
+
+    void pickingFamily_givesItsRegularStyle()
+    {
+        QFETCH(bool, typed);
+        const QString target = QStringLiteral("Liberation Serif");
+        const QString from = installedFamily();
+        if (!QFontDatabase::hasFamily(target) || from.isEmpty() || from == target)
+            QSKIP("needs Liberation Serif and another face");
+
+        FontDialog dialog(nullptr, ppi);
+        QString styleAfterFamily;
+        const bool accepted = runWith(dialog, [&] {
+            QFont boldItalic(from);
+            boldItalic.setPointSize(10);
+            boldItalic.setBold(true);
+            boldItalic.setItalic(true);
+            pick(dialog, boldItalic);
+            QListView *families = chooserList(dialog, 0);
+            if (typed) {
+                families->setFocus();
+                QTest::keyClicks(families, target);
+            } else {
+                clickRow(families, target);
+            }
+            QCOMPARE(families->currentIndex().data().toString(), target);
+            styleAfterFamily = chooserList(dialog, 1)->currentIndex().data().toString();
+            chooser(dialog)->findChildren<QLineEdit *>().value(2)->setText(QStringLiteral("14"));
+            QTest::mouseClick(button(dialog, u"OK"_qs), Qt::LeftButton);
+        });
+        QVERIFY(accepted);
+        QVERIFY2(isRegular(target, styleAfterFamily), qPrintable(styleAfterFamily));
+        const QFont own = dialog.dialogFont();
+        QCOMPARE(own.family(), target);
+        QCOMPARE(own.pixelSize(), 19); // 14 points at 96 ppi
+        QVERIFY(!own.bold());
+        QVERIFY(!own.italic());
+    }
+
     void applyThenClose_keepsAppliedFont_data()
     {
         QTest::addColumn<QString>("how");
@@ -124,7 +238,7 @@ private slots:
         bool openAfterApply = false;
         QFont appliedAtOnce;
         const bool accepted = runWith(dialog, [&] {
-            chooser(dialog)->setCurrentFont(pickedFont(family));
+            pick(dialog, pickedFont(family));
             colorList(dialog)->setCurrentIndex(colorList(dialog)->findText(u"Красный"_qs));
             QTest::mouseClick(button(dialog, u"Применить"_qs), Qt::LeftButton);
             openAfterApply = dialog.isVisible();
@@ -176,7 +290,7 @@ private slots:
         picked.setStrikeOut(true);
         picked.setPointSize(12);
         const bool accepted = runWith(dialog, [&] {
-            chooser(dialog)->setCurrentFont(picked);
+            pick(dialog, picked);
             colorList(dialog)->setCurrentIndex(colorList(dialog)->findText(u"Тёмно-синий"_qs));
             QTest::mouseClick(button(dialog, u"OK"_qs), Qt::LeftButton);
         });
