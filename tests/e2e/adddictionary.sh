@@ -10,47 +10,36 @@ dir="$work/add"; fixture "$dir"
 { cp1251 "новый словарь: первая строка"; printf '\r\n'; } >"$dir/new dict.txt"
 name="Новый словарь"
 
-# A click where the pointer has come to rest (Qt takes a click that comes with
-# the move into a window as no click at all).
-click_at() { # click_at X Y
-    xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1
-}
-
 # The view's whole text, through the auto-copy of a select-all.
 view_text() { # view_text WINDOW
-    printf '' | xclip -selection clipboard
+    clear_clipboard
     click_at $((X + 100)) $((Y + 3 + 28 + 40))
     press "$1" Control_L a
-    sleep 0.4
+    wait_for eval '[ -n "$(clipboard)" ]'
     clipboard
 }
 
 start_program "$dir"
 win=$(main_window); check "main window appears" $? "no window"
-sleep 1
 client_origin "$win"   # sets X and Y
 main_x=$X; main_y=$Y
 
 # The last toolbar button: find, the chooser (226 px), then six 23-px buttons.
 click_at $((X + 2 + 23 + 226 + 5 * 23 + 11)) $((Y + 3 + 13))
 dialog=$(wait_window '^Добавление словаря$'); check "the toolbar button opens the dialog" $? "no dialog"
-sleep 0.5
-xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
+focus_window "$dialog"
 # The file edit has the focus first; Tab goes on to the name edit, then to "Добавить".
 xdotool type --delay 20 "$dir/new dict.txt"
 xdotool key Tab
 # The name comes by the clipboard (typing Cyrillic through xdotool drops letters).
 printf '%s' "$name" | xclip -selection clipboard
-xdotool keydown Control_L; xdotool key v; xdotool keyup Control_L
+wait_clipboard "$name" >/dev/null
+xdotool keydown Control_L key v keyup Control_L
 xdotool key Tab
-sleep 0.2
 xdotool key Return   # presses the focused "Добавить"
-sleep 0.3
 client_origin "$dialog"
 click_at $((X + 48 + 37)) $((Y + 128 + 12))   # "OK"
-sleep 0.5
-xdotool search --all --onlyvisible --pid "$app_pid" --name '^Добавление словаря$' >/dev/null 2>&1
-[ $? -ne 0 ]; check "OK closes the dialog" $? "still shown"
+wait_gone '^Добавление словаря$'; check "OK closes the dialog" $? "still shown"
 
 [ "$(od -An -tx1 "$dir/names.txt")" = "$({ printf 'A\r\n'; cp1251 "$name"; printf '\r\n'; } | od -An -tx1)" ]
 check "names.txt gains the name, in Windows-1251 with CR LF" $? "$(od -c "$dir/names.txt")"
@@ -64,8 +53,8 @@ paste_in_chooser() { # paste_in_chooser TEXT
     click_at $((X + 2 + 23 + 100)) $((Y + 3 + 13))
     press "$win" Control_L a
     printf '%s' "$1" | xclip -selection clipboard
-    xdotool keydown Control_L; xdotool key v; xdotool keyup Control_L
-    sleep 0.3
+    wait_clipboard "$1" >/dev/null
+    xdotool keydown Control_L key v keyup Control_L
 }
 paste_in_chooser "A"
 got=$(view_text "$win")
@@ -80,14 +69,11 @@ wait_exit "$app_pid"; check "program ends" $? "still running"
 # The next start: the new name is the chooser's last entry; picking it shows the file.
 start_program "$dir"
 win=$(main_window); check "main window appears again" $? "no window"
-sleep 1
 client_origin "$win"
 click_at $((X + 2 + 23 + 226 - 8)) $((Y + 3 + 13))   # the chooser's arrow
-sleep 0.5
-xdotool key End
-sleep 0.2
-xdotool key Return
-sleep 0.5
+# Its list is a popup window of its own.
+wait_for eval '[ "$(xdotool search --onlyvisible --pid "$app_pid" "" 2>/dev/null | wc -l)" -gt 1 ]'
+xdotool key End Return
 got=$(view_text "$win")
 [ "$got" = "новый словарь: первая строка" ]
 check "picking the new name shows its file" $? "view: '$got'"

@@ -5,26 +5,20 @@
 # one) takes it over.
 #   clipboard.sh PATH-TO-talvir
 source "$(dirname "$0")/lib.sh" "$1"
-command -v parcellite >/dev/null || { echo "missing tool: parcellite"; exit 1; }
-
-# The manager keeps its settings and history in a HOME of its own.
-mkdir -p "$work/manager-home"
-HOME="$work/manager-home" parcellite -n >"$work/parcellite.log" 2>&1 &
-pids+=($!)
-sleep 1
+start_clipboard_manager
 
 dir="$work/clip"; fixture "$dir"
 open_main_window "$dir"
 # A double-click selects the second word of the start-up page, "мир".
-xdotool mousemove $((X + 150)) "$view_y" click --repeat 2 --delay 80 1
-sleep 0.5
-got=$(clipboard)
+click_at $((X + 150)) "$view_y" 2
+got=$(wait_clipboard "мир")
 [ "$got" = "мир" ]; check "double-click copies the word" $? "clipboard: '$got'"
+wait_manager_has "мир"; check "the clipboard manager takes the selection" $? "not in its history"
 
 press "$win" Alt_L F4
 wait_exit "$app_pid"; check "program ends" $? "still running"
-sleep 1
-got=$(clipboard)
+# The program's ownership ends with it; the manager then offers its copy.
+got=$(wait_clipboard "мир")
 [ "$got" = "мир" ]; check "the selection stays on the clipboard after the program ended" $? "clipboard: '$got'"
 
 finish

@@ -10,22 +10,19 @@ dir="$work/find"; fixture "$dir"
 open_main_window "$dir"
 
 # A double-click selects the first word, which the auto-copy puts on the clipboard.
-printf '' | xclip -selection clipboard
-xdotool mousemove $((X + 16)) "$view_y" click --repeat 2 --delay 80 1
-sleep 0.5
-got=$(clipboard)
+clear_clipboard
+click_at $((X + 16)) "$view_y" 2
+got=$(wait_clipboard "кот")
 [ "$got" = "кот" ]; check "the selected word is on the clipboard" $? "clipboard: '$got'"
 
 # The search button opens the dialog, seeded with the selection.
-xdotool mousemove $((X + 11 + 2)) $((Y + 3 + 13)) click 1
+click_at $((X + 11 + 2)) $((Y + 3 + 13))
 dialog=$(wait_window '^Найти$'); check "the search button opens the find dialog" $? "no dialog"
-sleep 0.5
 
 # Enter steps through the matches in any case; "котёл" holds one too.
 for want in "Кот" "кот" "КОТ"; do
     press "$dialog" Return
-    sleep 0.4
-    got=$(clipboard)
+    got=$(wait_clipboard "$want")
     [ "$got" = "$want" ]; check "Enter finds '$want' and copies it" $? "clipboard: '$got'"
 done
 
@@ -34,17 +31,13 @@ press "$dialog" Return
 box=$(wait_window '^Warning$'); check "no further match shows the warning" $? "no warning"
 got=$(clipboard)
 [ "$got" = "КОТ" ]; check "a failed find leaves the clipboard as it was" $? "clipboard: '$got'"
-sleep 0.3
 press "$box" Control_L c   # a message box copies its text on Ctrl+C
-sleep 0.3
-got=$(clipboard)
+got=$(wait_clipboard ' "кот" не найдено :-(.')
 [ "$got" = ' "кот" не найдено :-(.' ]; check "the warning names the search text" $? "box text: '$got'"
 
 # Enter dismisses the warning; the dialog is still open for the next search.
 press "$box" Return
-sleep 0.5
-xdotool search --all --onlyvisible --pid "$app_pid" --name '^Warning$' >/dev/null 2>&1
-[ $? -ne 0 ]; check "Enter dismisses the warning" $? "still shown"
+wait_gone '^Warning$'; check "Enter dismisses the warning" $? "still shown"
 dialog=$(wait_window '^Найти$'); check "the find dialog stays open" $? "no dialog"
 
 press "$win" Alt_L F4

@@ -3,7 +3,24 @@
 # It starts a display of our own (Xvfb with openbox), and gives the helpers
 # below; the script ends with `finish`, which prints the counts and sets the
 # exit code.
+#
+# Nothing here sleeps a fixed time: every step waits for its condition (a
+# window, its frame, the focus, the clipboard's content, a process's end) and
+# gives up after E2E_TIMEOUT seconds (20 by default), so a busy machine only
+# makes a run slower, and scripts can run side by side.
 set -uo pipefail
+
+timeout_seconds=${E2E_TIMEOUT:-20}
+
+# wait_for COMMAND [ARG...]: 0 as soon as COMMAND succeeds, 1 when it still
+# fails after the deadline. Polls every 50 ms.
+wait_for() {
+    local end=$((SECONDS + timeout_seconds))
+    until "$@"; do
+        [ "$SECONDS" -ge "$end" ] && return 1
+        sleep 0.05
+    done
+}
 
 program="$(realpath "$1")"
 for tool in Xvfb openbox xdotool xclip; do
@@ -25,13 +42,15 @@ trap cleanup EXIT
 # share one.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "no free display"; exit 1; }
+display_written() { [ -n "$(head -n1 "$work/display" 2>/dev/null)" ]; }
+wait_for display_written || { echo "no free display"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+wait_for xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "display $DISPLAY does not answer"; exit 1; }
 openbox >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+# The window manager is up once it names itself on the root window.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for wm_running || { echo "openbox did not start"; exit 1; }
 
 passed=0
 failed=0
@@ -58,24 +77,59 @@ start_program() { # start_program DIR
     pids+=("$app_pid")
 }
 
-wait_window() { # wait_window NAME-REGEX -> window id on stdout
-    local id=""
-    for _ in $(seq 100); do
-        # --all: the window must be the program's AND carry the name (xdotool's
-        # default takes either).
-        id=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
+# The program's visible windows whose name matches the regex, one id a line.
+# --all: the window must be the program's AND carry the name (xdotool's default
+# takes either).
+program_windows() { xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null; }
+has_window() { [ -n "$(program_windows "$1")" ]; }
+
+# wait_window NAME-REGEX -> the window's id on stdout, once the window manager
+# has framed it (only then has it its place and can take the focus).
+wait_window() {
+    wait_for has_window "$1" || return 1
+    local id
+    id=$(program_windows "$1" | head -n1)
+    wait_for framed "$id"
+    echo "$id"
 }
 
-wait_exit() { # wait_exit PID -> 0 when it ended within 10 s
-    for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-    return 1
-}
+no_window() { ! has_window "$1"; }
+wait_gone() { wait_for no_window "$1"; } # wait_gone NAME-REGEX -> 0 once none is shown
+
+# The window manager has put the window in its frame: its parent is no
+# longer the root window.
+framed() { xwininfo -tree -id "$1" 2>/dev/null | grep 'Parent window id' | grep -qv 'root window'; }
+
+ended() { ! kill -0 "$1" 2>/dev/null; }
+wait_exit() { wait_for ended "$1"; } # wait_exit PID -> 0 once it ended
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
+# wait_clipboard TEXT -> 0 once the clipboard holds TEXT; prints what it holds
+# last, for the failure's detail.
+wait_clipboard() {
+    local status=0
+    wait_for clipboard_is "$1" || status=1
+    clipboard
+    return $status
+}
+# Empties the clipboard (xclip owns it, with nothing in it, until another
+# program takes it).
+clear_clipboard() { printf '' | xclip -selection clipboard; wait_for clipboard_is ''; }
+
+# A clipboard manager (Debian's parcellite, as most desktops run one) in a HOME
+# of its own, saving its history there: the text is in the history file once
+# the manager has taken it over.
+start_clipboard_manager() {
+    command -v parcellite >/dev/null || { echo "missing tool: parcellite"; exit 1; }
+    manager_home="$work/manager-home"
+    mkdir -p "$manager_home/.config/parcellite"
+    printf '[rc]\nsave_history=true\n' >"$manager_home/.config/parcellite/parcelliterc"
+    HOME="$manager_home" parcellite -n >"$work/parcellite.log" 2>&1 &
+    pids+=($!)
+}
+manager_has() { grep -qF -- "$1" "$manager_home/.local/share/parcellite/history" 2>/dev/null; }
+wait_manager_has() { wait_for manager_has "$1"; } # wait_manager_has TEXT
 
 # The screen position of a window's client area (the window manager's frame
 # is around it). Sets X and Y.
@@ -84,18 +138,32 @@ client_origin() {
     Y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $NF}')
 }
 
+# The X input focus is on the window (Qt gives each top-level window one X
+# window, so a focused child widget does not change it).
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+focus_window() { # focus_window WINDOW -> 0 once it has the input focus
+    xdotool windowactivate "$1" >/dev/null 2>&1
+    wait_for focused "$1"
+}
+
 # Keys go through XTEST to the focused window, as a person's would; a
 # modifier is held down around the key (Xvfb's keymap does not resolve
 # "alt+F4" as one chord).
 press() { # press WINDOW [MODIFIER] KEY
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1
-    [ -n "${E2E_DEBUG:-}" ] && echo "press: window $1 active $(xdotool getactivewindow 2>&1)"
-    sleep 0.3
+    focus_window "$1"
+    [ -n "${E2E_DEBUG:-}" ] && echo "press: window $1 focused $(xdotool getwindowfocus 2>&1)"
     if [ $# -eq 3 ]; then
-        xdotool keydown "$2"; sleep 0.05; xdotool key "$3"; xdotool keyup "$2"
+        xdotool keydown "$2" key "$3" keyup "$2"
     else
         xdotool key "$2"
     fi
+}
+
+# A click where the pointer has come to rest: the server has moved it before
+# the button goes down.
+click_at() { # click_at X Y [REPEAT]
+    xdotool mousemove --sync "$1" "$2"
+    xdotool click --repeat "${3:-1}" --delay 80 1
 }
 
 # The main window and the error box both carry the caption "Тальвир"; the
@@ -108,9 +176,21 @@ main_window() { wait_window '^Тальвир$'; }
 open_main_window() { # open_main_window DIR
     start_program "$1"
     win=$(main_window); check "main window appears" $? "no window"
-    sleep 1
+    focus_window "$win"
     client_origin "$win"
     view_y=$((Y + 3 + 28 + 12))
+}
+
+# The top-level frame around a client window: "X Y WIDTH HEIGHT".
+frame_geometry() {
+    local id=$1 parent
+    while parent=$(xwininfo -tree -id "$id" | awk '/Parent window id/ {print $4}') \
+        && [ -n "$parent" ] && [ "$(xwininfo -id "$parent" | grep -c 'root window')" -eq 0 ]; do
+        id=$parent
+    done
+    xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /^ *Width/ {w=$NF} /^ *Height/ {h=$NF} /Border width/ {b=$NF}
+        END {print x - b, y - b, w + 2 * b, h + 2 * b}'
 }
 
 finish() {

@@ -9,23 +9,21 @@ source "$(dirname "$0")/lib.sh" "$1"
 dir="$work/full"; fixture "$dir"
 open_main_window "$dir"
 # Drag across the first word.
-printf '' | xclip -selection clipboard
+clear_clipboard
 # From inside the first word into the second: the selection grows by whole
 # words, and the final one is on the clipboard.
-xdotool mousemove $((X + 12)) "$view_y" mousedown 1 mousemove $((X + 60)) "$view_y" \
+xdotool mousemove --sync $((X + 12)) "$view_y" mousedown 1 mousemove $((X + 60)) "$view_y" \
     mousemove $((X + 110)) "$view_y" mousemove $((X + 150)) "$view_y" mouseup 1
-sleep 0.5
-got=$(clipboard)
+got=$(wait_clipboard "Привет мир")
 [ "$got" = "Привет мир" ]; check "drag selection is on the clipboard" $? "clipboard: '$got'"
 # A double-click selects a word, which is copied at once.
-xdotool mousemove $((X + 150)) "$view_y" click --repeat 2 --delay 80 1
-sleep 0.5
-got=$(clipboard)
+click_at $((X + 150)) "$view_y" 2
+got=$(wait_clipboard "мир")
 [ "$got" = "мир" ]; check "double-click copies the word" $? "clipboard: '$got'"
 
 # 2. The exit button writes font.dat and ends the program.
 rm -f "$dir/font.dat"
-xdotool mousemove $((X + 295 + 11 + 2)) $((Y + 3 + 13)) click 1
+click_at $((X + 295 + 11 + 2)) $((Y + 3 + 13))
 wait_exit "$app_pid"; check "exit button ends the program" $? "still running"
 [ -f "$dir/font.dat" ] && head -c 7 "$dir/font.dat" | grep -q '^Arial'
 check "exit button writes font.dat" $? "$(od -c "$dir/font.dat" 2>/dev/null | head -3)"
@@ -35,7 +33,6 @@ check "exit button writes font.dat" $? "$(od -c "$dir/font.dat" 2>/dev/null | he
 printf 'Arial\r\n+12\r\nkept\r\n' >"$dir/font.dat"
 start_program "$dir"
 win=$(main_window); check "main window appears again" $? "no window"
-sleep 1
 press "$win" Alt_L F4
 wait_exit "$app_pid"; check "Alt+F4 ends the program" $? "still running"
 [ "$(cat "$dir/font.dat")" = "$(printf 'Arial\r\n12\r\nkept\r\n')" ]
@@ -45,16 +42,20 @@ check "Alt+F4 writes font.dat" $? "$(od -c "$dir/font.dat" | head -3)"
 dir2="$work/nofont"; fixture "$dir2"; rm -f "$dir2/font.dat"
 start_program "$dir2"
 box=$(wait_window '^Тальвир$')
-sleep 0.5
-printf '' | xclip -selection clipboard
+clear_clipboard
 press "$box" Control_L c   # a message box copies its text on Ctrl+C
-sleep 0.3
-got=$(clipboard)
-echo "$got" | grep -q 'Cannot open file font.dat\.'
+got=$(wait_clipboard 'Cannot open file font.dat.')
+[ "$got" = 'Cannot open file font.dat.' ]
 check "missing font.dat shows the error box with its message" $? "box text: '$got'"
 press "$box" Return
+# The box and the main window share the caption: the main window is the one
+# left once the box has gone.
+only_main_window() {
+    local ids; ids=$(program_windows '^Тальвир$')
+    [ -n "$ids" ] && [ "$(echo "$ids" | wc -l)" -eq 1 ] && [ "$ids" != "$box" ]
+}
+wait_for only_main_window
 win=$(main_window); check "main window opens after the error box" $? "no window"
-sleep 0.5
 press "$win" Alt_L F4
 wait_exit "$app_pid"; check "program ends after the error box" $? "still running"
 [ -f "$dir2/font.dat" ]; check "closing repairs a missing font.dat" $? "no font.dat"
