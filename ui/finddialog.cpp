@@ -114,10 +114,12 @@ void FindDialog::showWithText(const QString &seed)
     showState();
     place();
     show();
-    // The window's frame is known only once it is shown: centre the outer
-    // rectangle, as the placement wants.
+    // The placement centres the window's outer rectangle, whose frame the
+    // window manager adds only after the window is shown: centred again now
+    // that it is laid out, and once more when the frame is known.
     if (!m_remembered)
         place();
+    m_centreWhenFramed = !m_remembered && frameGeometry().size() == size();
     raise();
     activateWindow();
     m_field->setFocus();
@@ -126,12 +128,26 @@ void FindDialog::showWithText(const QString &seed)
 
 void FindDialog::moveTo(QPoint topLeft)
 {
+    m_centreWhenFramed = false;
     move(topLeft);
     m_remembered = topLeft;
 }
 
+bool FindDialog::event(QEvent *event)
+{
+    // The frame arrives with the window manager's first configure (a move)
+    // or, at the latest, with the activation that follows the mapping.
+    const bool mayBeFramed = event->type() == QEvent::Move || event->type() == QEvent::WindowActivate;
+    if (m_centreWhenFramed && mayBeFramed && frameGeometry().size() != size()) {
+        m_centreWhenFramed = false;
+        place();
+    }
+    return QDialog::event(event);
+}
+
 void FindDialog::reject()
 {
+    m_centreWhenFramed = false;
     // A text typed but not searched for is kept too, so reopening shows it.
     m_findText = m_field->text();
     takeOptions();

@@ -67,6 +67,9 @@ signals:
 public slots:
     void reject() override;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void requestFindNext();
     void takeOptions();
@@ -84,4 +87,7 @@ private:
     QString m_findText;
     FindOptions m_options;
     std::optional<QPoint> m_remembered;
+    // Opened centred before the window manager had framed the window: centre
+    // it again by its outer size once the frame is known.
+    bool m_centreWhenFramed = false;
 };

@@ -5,7 +5,8 @@
 #include <functional>
 
 // The warning that a search found nothing: caption "Warning", the warning
-// icon, one "OK" (Enter, Esc and the close box dismiss it).
+// icon, one "OK" (Enter, Esc and the close box dismiss it), centred on the
+// screen.
 namespace NotFoundWarning {
 
 // The search text goes in as it is; a percent sign or a quote stays itself.

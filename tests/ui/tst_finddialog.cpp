@@ -9,10 +9,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -178,6 +180,34 @@ private slots:
         QFETCH(QString, message);
         QCOMPARE(NotFoundWarning::text(findText), message);
         QCOMPARE(NotFoundWarning::text(findText).size(), findText.size() + 19);
+    }
+
+    // The real warning: centred on the screen, not over the window it
+    // belongs to (here in the screen's top-left corner).
+    void warning_realBox_centredOnScreen()
+    {
+        NotFoundWarning::setRecorder({});
+        QWidget owner;
+        owner.setGeometry(0, 0, 200, 100);
+        owner.show();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        QRect shownAt;
+        QString caption;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shownAt = box->frameGeometry();
+            caption = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        });
+        NotFoundWarning::show(u"кот"_qs);
+        QCOMPARE(caption, QStringLiteral("Warning"));
+        const QRect screen = owner.screen()->geometry();
+        QVERIFY(!shownAt.isEmpty());
+        QCOMPARE(shownAt.x(), screen.x() + (screen.width() - shownAt.width()) / 2);
+        QCOMPARE(shownAt.y(), screen.y() + (screen.height() - shownAt.height()) / 2);
     }
 
     void firstOpening_emptyCentredWithDefaults()
