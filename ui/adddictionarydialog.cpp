@@ -4,6 +4,7 @@
 #include "ui/errorbox.h"
 #include "ui/filenameedit.h"
 #include "ui/singlelinevalidator.h"
+#include "ui/titledframestyle.h"
 #include "ui/windowdesign.h"
 
 #include <QGroupBox>
@@ -23,6 +24,7 @@ AddDictionaryDialog::AddDictionaryDialog(QWidget *parent)
     m_dictionaryBox = new QGroupBox(QStringLiteral("Словарь"), this);
     m_dictionaryBox->setObjectName("dictionaryBox");
     m_dictionaryBox->setGeometry(8, 8, 257, 113);
+    TitledFrameStyle::apply(m_dictionaryBox);
     m_fileEdit = new FileNameEdit(m_dictionaryBox);
     m_fileEdit->setObjectName("fileEdit");
     m_fileEdit->setGeometry(8, 16, 233, 21);
