@@ -2,13 +2,123 @@
 
 #include "ui/singlelinevalidator.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QScreen>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// Texts a column of the dialog's detail view shows for the files of a
+// dictionary folder: sizes, type names (text, RTF, folders), change dates.
+QStringList usualEntries(int column)
+{
+    const QLocale locale = QLocale::system();
+    const QMimeDatabase types;
+    switch (column) {
+    case 1:
+        return {locale.formattedDataSize(1023 * 1024 + 1000), locale.formattedDataSize(1000)};
+    case 2:
+        return {types.mimeTypeForName(u"text/plain"_qs).comment(),
+                types.mimeTypeForName(u"text/rtf"_qs).comment(),
+                types.mimeTypeForName(u"inode/directory"_qs).comment()};
+    case 3:
+        return {locale.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 58)), QLocale::ShortFormat)};
+    default:
+        return {};
+    }
+}
+
+// Makes the dialog's detail view wide enough for every column: Qt's own first
+// size cuts off the type and the date. The dialog is laid out at its first
+// size (it is being shown).
+void widenForColumns(QFileDialog &dialog)
+{
+    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!details)
+        return;
+    QHeaderView *header = details->header();
+    const QFontMetrics metrics(details->font());
+    const int padding = 3 * metrics.averageCharWidth();
+    for (int column = 1; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        int wanted = std::max(header->sectionSize(column), header->sectionSizeHint(column));
+        for (const QString &entry : usualEntries(column))
+            wanted = std::max(wanted, metrics.horizontalAdvance(entry) + padding);
+        header->resizeSection(column, wanted);
+    }
+    const int missing = header->length() + details->verticalScrollBar()->sizeHint().width()
+                        - details->viewport()->width();
+    if (missing <= 0)
+        return;
+    int width = dialog.width() + missing;
+    if (const QScreen *screen = dialog.screen())
+        width = std::min(width, screen->availableGeometry().width());
+    dialog.resize(width, dialog.height());
+}
+
+// Centres the dialog's frame over the window that opens it, inside the screen.
+// The dialog is not framed yet: its frame is taken to be like that window's.
+void placeOver(QFileDialog &dialog, const QWidget *owner)
+{
+    const QWidget *over = owner ? owner->window() : nullptr;
+    if (!over || !over->isVisible())
+        return;
+    const QRect frame = over->frameGeometry();
+    const QRect client = over->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QSize outer = dialog.size().grownBy(margins);
+    QPoint topLeft = over->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
+    if (const QScreen *screen = over->screen()) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
+        topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    }
+    // The frame's corner: the native window exists (it is being shown), its
+    // frame does not yet.
+    dialog.move(topLeft);
+    if (QWindow *native = dialog.windowHandle())
+        native->setFramePosition(topLeft);
+}
+
+// Fits the browse dialog when it is shown: laid out at Qt's first size, not
+// yet on the screen.
+class FitOnShow : public QObject
+{
+public:
+    FitOnShow(QFileDialog *dialog, const QWidget *owner) : QObject(dialog), m_owner(owner) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto *dialog = static_cast<QFileDialog *>(parent());
+            widenForColumns(*dialog);
+            placeOver(*dialog, m_owner);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QWidget *m_owner;
+};
+
+} // namespace
 
 FileNameEdit::FileNameEdit(QWidget *parent) : QWidget(parent)
 {
@@ -67,6 +177,8 @@ void FileNameEdit::prepare(QFileDialog &dialog) const
     // One file, which need not exist.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+
+    dialog.installEventFilter(new FitOnShow(&dialog, this));
 
     const QString current = path();
     if (current.isEmpty()) {

@@ -6,10 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyleOptionViewItem>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -24,6 +28,19 @@ void touch(const QString &path)
 QLineEdit *nameBox(QFileDialog &dialog)
 {
     return dialog.findChild<QLineEdit *>("fileNameEdit");
+}
+
+// The width the widest entry of a column of a view asks for (its header's too).
+int widestItem(QTreeView *view, int column)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    int widest = view->header()->sectionSizeHint(column);
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        widest = std::max(widest, view->itemDelegate()->sizeHint(option, view->model()->index(row, column, root)).width());
+    return widest;
 }
 
 // What a user sees in the file dialog once it is shown.
@@ -168,6 +185,51 @@ private slots:
         QCOMPARE(view.filters, QStringList{QStringLiteral("Все файлы (*.*)")});
         QCOMPARE(view.listed, (QStringList{"a.txt", "b c.rtf", "noext"}));
         QCOMPARE(view.fileMode, QFileDialog::AnyFile); // one file, which need not exist
+    }
+
+    // The dialog opens over the window of the edit, not in the screen's
+    // corner, and shows every column of its detail view whole: the size, the
+    // type and the date of the files it lists.
+    void browse_opensOverItsWindowWithEveryColumnWhole()
+    {
+        QWidget window;
+        window.resize(275, 158);
+        window.move(window.screen()->geometry().center() - QPoint(137, 79));
+        auto *edit = new FileNameEdit(&window);
+        edit->setGeometry(8, 16, 233, 21);
+        edit->setText(at("dicts/a.txt"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QPoint dialogCentre;
+        QList<std::pair<int, int>> columnEnds; // the column's right edge, the view's width
+        QList<std::pair<int, int>> columnWidths; // the column's width, its widest entry
+        edit->setDialogRunner([&](QFileDialog &dialog) {
+            look(dialog, 3);
+            dialogCentre = dialog.frameGeometry().center();
+            auto *details = dialog.findChild<QTreeView *>("treeView");
+            QHeaderView *header = details->header();
+            for (int column = 1; column < header->count(); ++column) {
+                if (header->isSectionHidden(column))
+                    continue;
+                columnEnds.append({header->sectionViewportPosition(column) + header->sectionSize(column),
+                                   details->viewport()->width()});
+                columnWidths.append({header->sectionSize(column), widestItem(details, column)});
+            }
+            return int(QDialog::Rejected);
+        });
+        edit->browse();
+
+        const QPoint windowCentre = window.frameGeometry().center();
+        QVERIFY2((dialogCentre - windowCentre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("centre %1,%2, window's %3,%4")
+                                .arg(dialogCentre.x()).arg(dialogCentre.y())
+                                .arg(windowCentre.x()).arg(windowCentre.y())));
+        QCOMPARE(columnEnds.size(), 3);
+        for (const auto &[end, viewWidth] : columnEnds)
+            QVERIFY2(end <= viewWidth, qPrintable(QStringLiteral("%1 > %2").arg(end).arg(viewWidth)));
+        for (const auto &[width, widest] : columnWidths)
+            QVERIFY2(width >= widest, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(widest)));
     }
 
     void browse_startsAtThePathOrThePreviousPick_data()
