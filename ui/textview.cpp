@@ -6,6 +6,7 @@
 #include "document/documenttext.h"
 #include "document/viewcontent.h"
 #include "ui/selectionmimedata.h"
+#include "ui/viewpalette.h"
 #include "ui/vieweditor_p.h"
 
 #include <QApplication>
@@ -87,12 +88,13 @@ struct TextView::Private
 
     void applyPalette()
     {
-        const QColor base = QToolTip::palette().color(QPalette::Active, QPalette::ToolTipBase);
+        const QColor tooltipBase = QToolTip::palette().color(QPalette::Active, QPalette::ToolTipBase);
         for (QWidget *editor : {static_cast<QWidget *>(plain), static_cast<QWidget *>(rich)}) {
             QPalette palette = QApplication::palette(editor);
-            palette.setColor(QPalette::Base, base);
-            if (color.isValid())
-                palette.setColor(QPalette::Text, color);
+            const ViewPalette::Colours readable =
+                ViewPalette::colours(tooltipBase, palette.color(QPalette::Active, QPalette::Text));
+            palette.setColor(QPalette::Base, readable.base);
+            palette.setColor(QPalette::Text, color.isValid() ? color : readable.text);
             // The selection stays as visible while the view is not focused
             // (for instance while the find dialog is active).
             for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
