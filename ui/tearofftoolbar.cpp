@@ -1,9 +1,11 @@
 #include "ui/tearofftoolbar.h"
 
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QRubberBand>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TearOffToolBar::TearOffToolBar(const QString &title, QWidget *parent) : QToolBar(title, parent)
 {
@@ -54,6 +56,24 @@ void TearOffToolBar::mouseReleaseEvent(QMouseEvent *event)
     QToolBar::mouseReleaseEvent(event);
 }
 
+// Tells an X11 window manager that the window is a torn-off toolbar, which it
+// neither minimises nor maximises: the Motif hints that Qt sets for the close
+// box alone are not enough for all of them (openbox gives a utility window
+// both buttons whatever the hints say). Qt's X11 plugin takes the type from
+// this property when it creates the native window, so the window is created,
+// marked and made again at its showing; other platforms ignore the property.
+void TearOffToolBar::markAsToolbarWindow(QWidget *window)
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return;
+    window->winId();
+    if (QWindow *handle = window->windowHandle()) {
+        constexpr int toolbarType = 0x8; // the X11 plugin's Toolbar window type
+        handle->setProperty("_q_xcb_wm_window_type", toolbarType);
+        handle->destroy();
+    }
+}
+
 void TearOffToolBar::tearOff(const QPoint &globalTopLeft)
 {
     if (isFloating())
@@ -77,5 +97,6 @@ void TearOffToolBar::tearOff(const QPoint &globalTopLeft)
     show();
     m_floatWindow->resize(m_floatWindow->sizeHint());
     m_floatWindow->move(globalTopLeft);
+    markAsToolbarWindow(m_floatWindow);
     m_floatWindow->show();
 }

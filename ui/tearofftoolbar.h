@@ -31,6 +31,7 @@ protected:
 
 private:
     bool isFreeSpot(const QPoint &pos) const;
+    static void markAsToolbarWindow(QWidget *window);
 
     QRubberBand *m_outline = nullptr;
     QPoint m_pressOffset; // from the toolbar's top-left to the press point
