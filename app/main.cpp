@@ -43,9 +43,12 @@ int main(int argc, char *argv[])
 
     // The windows are created in a fixed order; each creation handler reports
     // its own failures and start-up goes on.
-    MainWindow mainWindow;
+    // The catalogue is read once, for the main window and the dialog, after an
+    // interrupted commit has been completed or undone.
+    const Catalogue catalogue = Catalogue::readAtStart();
+    MainWindow mainWindow(catalogue);
     AboutWindow aboutWindow(&mainWindow);
-    AddDictionaryDialog addDictionaryDialog(&mainWindow);
+    AddDictionaryDialog addDictionaryDialog(catalogue, &mainWindow);
     mainWindow.setAboutWindow(&aboutWindow);
     mainWindow.setAddDictionaryDialog(&addDictionaryDialog);
 

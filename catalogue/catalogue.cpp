@@ -2,200 +2,260 @@
 
 #include "catalogue/sectionlookup.h"
 #include "common/failure.h"
+#include "common/regularfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QLockFile>
+#include <QThread>
 
 namespace {
 
-std::filesystem::path fileSystemPath(const QString &path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
-
-// Renames from over to, replacing to when it exists, in one step of the file
-// system (QFile::rename refuses an existing target).
-bool moveOver(const QString &from, const QString &to)
-{
-    std::error_code error;
-    std::filesystem::rename(fileSystemPath(from), fileSystemPath(to), error);
-    return !error;
-}
-
-// A name beside target that no file has: the temporary file reserves it and is
-// closed again. Empty when the folder takes no new file.
-QString reserveNameBeside(const QString &target)
-{
-    QTemporaryFile reserved(target + QStringLiteral(".XXXXXX"));
-    reserved.setAutoRemove(false);
-    if (!reserved.open())
-        return {};
-    return reserved.fileName();
-}
-
-// A file that exists only for the length of one save: removed when the save
-// leaves without having moved it into place.
-class ScratchFile
+// Held while the catalogue is read or written, so that two copies of the
+// program never interleave. A folder where the lock file cannot be created
+// takes no new files at all: there the files are used unlocked.
+class CatalogueLock
 {
 public:
-    ScratchFile() = default;
-    ScratchFile(const ScratchFile &) = delete;
-    ScratchFile &operator=(const ScratchFile &) = delete;
-    ~ScratchFile()
+    CatalogueLock(const QString &folder, int timeout)
+        : m_path(QDir(folder).filePath(Catalogue::lockName)), m_file(m_path)
     {
-        if (!m_path.isEmpty())
-            QFile::remove(m_path);
+        // A lock left by a copy that died is taken over at once (its process
+        // is gone); one held longer than this by a live copy is stale anyway.
+        m_file.setStaleLockTime(30'000);
+        const QDeadlineTimer deadline(timeout);
+        for (;;) {
+            m_taken = m_file.tryLock(0);
+            if (m_taken || m_file.error() != QLockFile::LockFailedError || deadline.hasExpired())
+                return;
+            removeUnfinishedLock();
+            QThread::msleep(20);
+        }
     }
 
-    void hold(const QString &path) { m_path = path; }
-    const QString &path() const { return m_path; }
-    // The file has become something else (moved into place or back): keep it.
-    void release() { m_path.clear(); }
+    // Another copy holds it.
+    bool busy() const { return !m_taken && m_file.error() == QLockFile::LockFailedError; }
 
 private:
+    // A copy that died between creating the lock file and writing who holds it
+    // leaves it empty: no process to check, so it would count as held until it
+    // is stale. Writing follows creating at once, so an empty lock file older
+    // than this was left so.
+    void removeUnfinishedLock()
+    {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (m_file.getLockInfo(&pid, &host, &application))
+            return;
+        const QFileInfo info(m_path);
+        if (info.exists() && info.lastModified().msecsTo(QDateTime::currentDateTime()) > 2000)
+            m_file.removeStaleLockFile();
+    }
+
     QString m_path;
+    QLockFile m_file;
+    bool m_taken = false;
 };
 
-// The file a save replaces: a symbolic link is followed, so the link stays and
-// its target gets the new text, as writing the file in place would do.
-QString replacedFile(const QString &path)
+enum class FileState { Read, Missing, Unreadable };
+
+// The file's bytes, when it is there and can be read.
+FileState readBytes(const QString &path, QByteArray &bytes)
 {
-    const QFileInfo info(path);
-    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    if (!QFileInfo::exists(path))
+        return QFileInfo(path).isSymLink() ? FileState::Unreadable : FileState::Missing;
+    QFile file;
+    if (!openRegularFile(file, path))
+        return FileState::Unreadable;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError ? FileState::Read : FileState::Unreadable;
+}
+
+bool startsWith(const QList<QByteArray> &items, const QList<QByteArray> &prefix)
+{
+    return items.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), items.begin());
+}
+
+// One file's change: the lines on disk and the lines added after them.
+CatalogueCommit::Change changeOf(const QByteArray &onDisk, const QList<QByteArray> &lines,
+                                 const QList<QByteArray> &added)
+{
+    CatalogueCommit::Change change;
+    change.whole = LineList(lines + added).toBytes();
+    change.appended = LineList(added).toBytes();
+    // The last line of a file may lack its line break.
+    if (!onDisk.isEmpty() && !onDisk.endsWith('\n') && !onDisk.endsWith('\r') && !added.isEmpty())
+        change.appended.prepend("\r\n");
+    change.appendable = !onDisk.contains('\0');
+    return change;
 }
 
 } // namespace
 
 Catalogue::Catalogue() : m_folder(QDir::currentPath()) {}
 
+Catalogue Catalogue::readAtStart()
+{
+    Catalogue catalogue;
+    {
+        const CatalogueLock lock(catalogue.m_folder, catalogue.m_lockTimeout);
+        // With the lock held by a live copy for so long, there is no
+        // interrupted commit to mend: that copy is in the middle of one.
+        if (!lock.busy()) {
+            try {
+                CatalogueCommit(catalogue.m_folder).recover();
+            } catch (const Failure &failure) {
+                // The catalogue is caught between two states: read none of it.
+                catalogue.m_namesFailure = failure.message();
+                return catalogue;
+            }
+        }
+        catalogue.readAsAtStart();
+    }
+    return catalogue;
+}
+
+void Catalogue::readAsAtStart()
+{
+    try {
+        loadNames();
+    } catch (const Failure &failure) {
+        m_namesFailure = failure.message();
+        return; // files.txt is not read after names.txt failed
+    }
+    try {
+        loadFiles();
+    } catch (const Failure &failure) {
+        m_filesFailure = failure.message();
+    }
+}
+
+void Catalogue::throwNamesFailure() const
+{
+    if (!m_namesFailure.isEmpty())
+        throw Failure(m_namesFailure);
+}
+
+void Catalogue::throwFilesFailure() const
+{
+    if (!m_filesFailure.isEmpty())
+        throw Failure(m_filesFailure);
+}
+
 void Catalogue::loadNames()
 {
     m_folder = QDir::currentPath();
     m_names.load(namesFile);
     m_namesRead = true;
+    m_appended = 0;
 }
 
 void Catalogue::loadFiles()
 {
     m_files.load(filesFile);
     m_filesRead = true;
+    m_appended = 0;
 }
 
 void Catalogue::append(const QByteArray &name, const QByteArray &file)
 {
     m_names.append(name);
     m_files.append(file);
+    ++m_appended;
 }
 
 QString Catalogue::pathOf(const QByteArray &fileName) const
 {
-    return replacedFile(QDir(m_folder).filePath(QString::fromLatin1(fileName)));
+    return QDir(m_folder).filePath(QString::fromLatin1(fileName));
 }
 
-QString Catalogue::unpairedSaveRefusal(const QString &fileName)
+QString Catalogue::busyRefusal()
 {
-    return QStringLiteral("Список словарей не сохранён: файл %1 не был прочитан при запуске, "
+    return QStringLiteral("Список словарей сейчас записывает другая копия программы. "
+                          "Нажмите «OK» ещё раз чуть позже.");
+}
+
+QString Catalogue::missingFileRefusal(const QString &fileName)
+{
+    return QStringLiteral("Список словарей не сохранён: файла %1 нет или его не прочитать, "
                           "и запись разорвала бы пары названий и файлов. "
-                          "Исправьте файл и запустите программу снова.")
+                          "Верните файл и нажмите «OK» снова.")
         .arg(fileName);
 }
 
-void Catalogue::refuseUnpairedSave() const
+QString Catalogue::changedRefusal()
 {
-    // Lists read from both files pair up as the files did; with neither file
-    // there (a new user) there is nothing to lose. Any other state would
-    // replace what is on disk with lists that no longer line up.
-    if (m_namesRead && m_filesRead)
-        return;
-    const bool namesThere = QFileInfo::exists(pathOf(namesFile));
-    const bool filesThere = QFileInfo::exists(pathOf(filesFile));
-    if (!m_namesRead && !m_filesRead && !namesThere && !filesThere)
-        return;
-    // The message names the unread file that is there to be lost: names.txt
-    // when it was not read and is there (or files.txt was read without it),
-    // else files.txt.
-    const bool blameNames = !m_namesRead && (namesThere || !filesThere || m_filesRead);
-    throw Failure(unpairedSaveRefusal(QString::fromLatin1(blameNames ? namesFile : filesFile)));
+    return QStringLiteral("Список словарей не сохранён: после запуска из файлов names.txt и files.txt "
+                          "удалили или переставили записи. Новые словари не добавлены; "
+                          "запустите программу снова и добавьте их.");
 }
 
-void Catalogue::save() const
+void Catalogue::save()
 {
-    refuseUnpairedSave();
+    const CatalogueLock lock(m_folder, m_lockTimeout);
+    if (lock.busy())
+        throw Failure(busyRefusal());
+    const CatalogueCommit commit(m_folder);
+    commit.recover();
 
+    // The catalogue as it is on disk now: another copy may have added to it.
     const QString namesName = QString::fromLatin1(namesFile);
     const QString filesName = QString::fromLatin1(filesFile);
-    const QString namesPath = pathOf(namesFile);
-    const QString filesPath = pathOf(filesFile);
+    QByteArray namesOnDisk;
+    QByteArray filesOnDisk;
+    const FileState namesState = readBytes(pathOf(namesFile), namesOnDisk);
+    const FileState filesState = readBytes(pathOf(filesFile), filesOnDisk);
+    const bool newCatalogue = namesState == FileState::Missing && filesState == FileState::Missing;
+    if (!newCatalogue && namesState != FileState::Read)
+        throw Failure(missingFileRefusal(namesName));
+    if (!newCatalogue && filesState != FileState::Read)
+        throw Failure(missingFileRefusal(filesName));
+    const QList<QByteArray> namesNow = LineList::splitLines(namesOnDisk);
+    const QList<QByteArray> filesNow = LineList::splitLines(filesOnDisk);
+
+    // The pairs read at start must still be there, in their places; whatever
+    // came after them came in pairs. After a start that could not read both
+    // files the dialog started from no pairs.
+    const QList<QByteArray> addedNames = m_names.items().mid(m_names.count() - m_appended);
+    const QList<QByteArray> addedFiles = m_files.items().mid(m_files.count() - m_appended);
+    if (m_namesRead && m_filesRead) {
+        const QList<QByteArray> readNames = m_names.items().first(m_names.count() - m_appended);
+        const QList<QByteArray> readFiles = m_files.items().first(m_files.count() - m_appended);
+        if (!startsWith(namesNow, readNames) || !startsWith(filesNow, readFiles)
+            || namesNow.size() - readNames.size() != filesNow.size() - readFiles.size())
+            throw Failure(changedRefusal());
+    }
+
     // Both targets are checked before anything is written, so a read-only
     // files.txt does not cost names.txt its old text.
-    if (!LineList::mayReplace(namesPath))
+    if (!LineList::mayReplace(commit.targetOf(namesName)))
         throw Failure(Messages::cannotCreateFile(namesName));
-    if (!LineList::mayReplace(filesPath))
+    if (!LineList::mayReplace(commit.targetOf(filesName)))
         throw Failure(Messages::cannotCreateFile(filesName));
 
-    // 1. Both new files, complete, beside their targets.
-    ScratchFile newNames;
-    ScratchFile newFiles;
-    const auto prepare = [this](ScratchFile &scratch, const QString &target, const QString &shownName,
-                                const QByteArray &bytes, SaveStep step) {
-        QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
-        file.setAutoRemove(false);
-        if (!file.open())
-            throw Failure(Messages::cannotCreateFile(shownName));
-        scratch.hold(file.fileName());
-        if (fails(step) || file.write(bytes) != bytes.size() || !file.flush())
-            throw Failure(Messages::streamWriteError());
-        file.close();
-        // The new file takes the old one's permissions; a new file gets the usual ones.
-        const QFileInfo old(target);
-        file.setPermissions(old.exists() ? old.permissions()
-                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ReadUser | QFileDevice::WriteUser
-                                               | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const auto takeWhatIsOnDisk = [&] {
+        m_names = LineList(namesNow + addedNames);
+        m_files = LineList(filesNow + addedFiles);
+        m_namesRead = m_filesRead = true;
+        m_namesFailure.clear();
+        m_filesFailure.clear();
+        m_appended = 0;
     };
-    prepare(newNames, namesPath, namesName, m_names.toBytes(), SaveStep::WriteNames);
-    prepare(newFiles, filesPath, filesName, m_files.toBytes(), SaveStep::WriteFiles);
-
-    // 2. The old names.txt goes aside under a name of its own, so that it can
-    // come back when files.txt cannot be replaced.
-    ScratchFile oldNames;
-    const bool hadNames = QFileInfo::exists(namesPath);
-    if (hadNames) {
-        const QString aside = reserveNameBeside(namesPath);
-        if (aside.isEmpty())
-            throw Failure(Messages::cannotCreateFile(namesName));
-        oldNames.hold(aside);
-        if (fails(SaveStep::SetNamesAside) || !moveOver(namesPath, aside))
-            throw Failure(Messages::cannotCreateFile(namesName));
+    bool committed = false;
+    try {
+        commit.write(changeOf(namesOnDisk, namesNow, addedNames), changeOf(filesOnDisk, filesNow, addedFiles),
+                     committed, m_faultInjection);
+    } catch (const Failure &) {
+        // Past the marker the pairs are written, whatever failed after it.
+        if (committed)
+            takeWhatIsOnDisk();
+        throw;
     }
-    const auto bringBackOldNames = [&] {
-        if (!hadNames)
-            return;
-        // The only copy of the old names: kept even if it cannot move back.
-        moveOver(oldNames.path(), namesPath);
-        oldNames.release();
-    };
-
-    // 3. The renames: names.txt, then files.txt.
-    if (fails(SaveStep::ReplaceNames) || !moveOver(newNames.path(), namesPath)) {
-        bringBackOldNames();
-        throw Failure(Messages::cannotCreateFile(namesName));
-    }
-    newNames.release();
-    if (fails(SaveStep::ReplaceFiles) || !moveOver(newFiles.path(), filesPath)) {
-        if (hadNames)
-            bringBackOldNames();
-        else
-            QFile::remove(namesPath);
-        throw Failure(Messages::cannotCreateFile(filesName));
-    }
-    newFiles.release();
-    // oldNames, when there was one, is removed on leaving.
+    takeWhatIsOnDisk();
 }
 
 void Catalogue::choose(QStringView text, const std::function<void(const QByteArray &path)> &load) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/cataloguecommit.h"
 #include "common/linelist.h"
 
 #include <QByteArray>
@@ -9,73 +10,85 @@
 #include <functional>
 
 // The sections a user has registered: names.txt holds their names and
-// files.txt their files, one per line, paired by position only. The main
-// window reads it once at start for the chooser; the add-dictionary dialog
-// keeps its own copy, appends pairs and writes both files back.
+// files.txt their files, one per line, paired by position only. Start-up reads
+// it once (readAtStart()) for the main window's chooser and for the
+// add-dictionary dialog, which keeps its own copy, appends pairs and adds them
+// to the files on "OK" (save()).
 class Catalogue
 {
 public:
     static inline const QByteArray namesFile = "names.txt";
     static inline const QByteArray filesFile = "files.txt";
+    static inline const QString lockName = QStringLiteral("catalogue.lock");
 
-    // The steps of save(), in the order they run.
-    enum class SaveStep {
-        WriteNames,   // the new names.txt, complete, in a temporary file beside it
-        WriteFiles,   // the new files.txt likewise
-        SetNamesAside, // the old names.txt renamed to a backup name
-        ReplaceNames, // the new names.txt renamed into place
-        ReplaceFiles, // the new files.txt renamed into place
-    };
-    // For tests: called before each step; returning true makes that step fail
-    // as the system would.
-    using FaultInjection = std::function<bool(SaveStep step)>;
+    using SaveStep = CatalogueCommit::Step;
+    using FaultInjection = CatalogueCommit::FaultInjection;
 
     // The catalogue's folder is the working directory as it is now, and again
     // when loadNames() runs.
     Catalogue();
+
+    // Start-up: under the lock, completes or undoes a commit that a crash
+    // interrupted, then reads names.txt and, when that worked, files.txt.
+    // What failed is kept, not thrown: throwNamesFailure() and
+    // throwFilesFailure() throw it at the step where each window shows it.
+    static Catalogue readAtStart();
+    void throwNamesFailure() const;
+    void throwFilesFailure() const;
 
     // Each replaces one list with its file's lines, in the working directory.
     // Throws "Cannot open file %s"; the list keeps its items.
     void loadNames();
     void loadFiles();
 
+    // The lists: the pairs read and those appended since.
     const LineList &names() const { return m_names; }
     const LineList &files() const { return m_files; }
-    // Where save() writes: the folder the names were read from.
-    const QString &folder() const { return m_folder; }
 
     // Adds one pair at the end of both lists.
     void append(const QByteArray &name, const QByteArray &file);
 
-    // Replaces names.txt and files.txt in folder() together: both new files
-    // are written completely beside their targets before either is renamed into
-    // place, and the old names.txt is kept aside until files.txt is in place, so
-    // a failure at any step leaves both old files as they were and no temporary
-    // file behind. Throws "Cannot create file %s" (a target that is read-only or
-    // cannot be replaced, with the bare file name), "Stream write error", or a
-    // refusal when the lists were not read at start while a catalogue file is
-    // there (see unpairedSaveRefusal()): saving then would replace the catalogue
-    // with lists that no longer pair up.
-    void save() const;
+    // Adds the pairs appended since the lists were read (or last saved) to the
+    // catalogue as it is on disk now, read again under the lock, and writes
+    // both files together in the folder the names were read from (see
+    // CatalogueCommit: a crash at any instant leaves the old or the new
+    // catalogue). The lists then hold what the files hold. Changes nothing
+    // and throws:
+    //   - busyRefusal() when another copy of the program holds the lock for
+    //     longer than the lock timeout;
+    //   - missingFileRefusal() when one of the two files is there and the
+    //     other is not (or cannot be read);
+    //   - changedRefusal() when the files no longer begin with the pairs read
+    //     (entries removed, reordered or edited meanwhile);
+    //   - "Cannot create file %s" (a target that is read-only or cannot be
+    //     replaced, with the bare file name), "Stream write error".
+    void save();
 
     void setFaultInjection(FaultInjection injection) { m_faultInjection = std::move(injection); }
+    // How long save() waits for another copy's lock (milliseconds).
+    void setLockTimeout(int milliseconds) { m_lockTimeout = milliseconds; }
 
-    // The refusal's message, naming the catalogue file that was not read.
-    static QString unpairedSaveRefusal(const QString &fileName);
+    static QString busyRefusal();
+    static QString missingFileRefusal(const QString &fileName);
+    static QString changedRefusal();
 
     // The chooser's lookup over the two lists (see sectionlookup.h): load runs
     // for every file whose name is text.
     void choose(QStringView text, const std::function<void(const QByteArray &path)> &load) const;
 
 private:
-    void refuseUnpairedSave() const;
-    bool fails(SaveStep step) const { return m_faultInjection && m_faultInjection(step); }
     QString pathOf(const QByteArray &fileName) const;
+    void readAsAtStart();
 
     LineList m_names;
     LineList m_files;
     QString m_folder;
     bool m_namesRead = false;
     bool m_filesRead = false;
+    QString m_namesFailure;
+    QString m_filesFailure;
+    // How many pairs at the end of the lists were appended since they were read.
+    qsizetype m_appended = 0;
     FaultInjection m_faultInjection;
+    int m_lockTimeout = 5000;
 };

@@ -1,6 +1,7 @@
 #include "common/linelist.h"
 
 #include "common/cp1251.h"
+#include "common/durablefile.h"
 #include "common/failure.h"
 #include "common/regularfile.h"
 
@@ -8,9 +9,16 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 QList<QByteArray> LineList::splitLines(QByteArrayView bytes)
 {
     QList<QByteArray> lines;
+    // A list of 100,000 names grows once, not by doubling: its lines end with
+    // an LF each (or a CR each, in the oldest files).
+    const QByteArrayView read = bytes.first(std::find(bytes.begin(), bytes.end(), '\0') - bytes.begin());
+    const qsizetype lineFeeds = read.count('\n');
+    lines.reserve((lineFeeds > 0 ? lineFeeds : read.count('\r')) + 1);
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
     while (p < end && *p != '\0') {
@@ -70,13 +78,14 @@ void LineList::save(const QByteArray &path) const
     if (!mayReplace(name))
         throw Failure(Messages::cannotCreateFile(name));
 
+    // No writing in place where the folder takes no new files: a crash in the
+    // middle could leave the file empty, with no copy of its old text.
     QSaveFile file(name);
-    // A folder that takes no new files still lets an existing file be rewritten in place.
-    file.setDirectWriteFallback(true);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         throw Failure(Messages::cannotCreateFile(name));
     const QByteArray text = toBytes();
-    if (file.write(text) != text.size() || !file.flush()) {
+    if (file.write(text) != text.size() || !DurableFile::flush(file)) {
         file.cancelWriting();
         throw Failure(Messages::streamWriteError());
     }
@@ -84,6 +93,9 @@ void LineList::save(const QByteArray &path) const
         throw Failure(file.error() == QFileDevice::RenameError
                           ? Messages::cannotCreateFile(name)
                           : Messages::streamWriteError());
+    // The rename counts once the folder is on the disk too (the file's bytes
+    // were flushed before it).
+    DurableFile::flushFolder(QFileInfo(name).absolutePath());
 }
 
 const QByteArray &LineList::item(qsizetype i) const

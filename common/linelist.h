@@ -10,6 +10,9 @@
 class LineList
 {
 public:
+    LineList() = default;
+    explicit LineList(QList<QByteArray> items) : m_items(std::move(items)) {}
+
     // Replaces all items with the lines of the file. CR LF, a lone LF and a lone
     // CR each end a line; a line break at the end adds no item; the first 0 byte
     // ends the list. A byte-order mark is not recognised.
@@ -20,10 +23,12 @@ public:
     static QList<QByteArray> splitLines(QByteArrayView bytes);
 
     // Writes every item followed by CR LF. The text goes to a temporary file
-    // beside the target that is renamed into place, so a failed save never
-    // leaves a half-written file. Throws "Cannot create file %s" when the target
-    // cannot be replaced (read-only, missing folder) and "Stream write error"
-    // when not every byte could be written; the old file stays intact.
+    // beside the target, flushed to the disk, that is renamed into place, so a
+    // failed save or a crash never leaves a half-written file. Throws "Cannot
+    // create file %s" when the target cannot be replaced (read-only, missing
+    // folder, or a folder that takes no new files: rewriting the file in place
+    // could leave it empty after a crash) and "Stream write error" when not
+    // every byte could be written; the old file stays intact.
     void save(const QByteArray &path) const;
 
     // The bytes save() writes.

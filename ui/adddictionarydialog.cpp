@@ -13,6 +13,11 @@
 #include <QPushButton>
 
 AddDictionaryDialog::AddDictionaryDialog(QWidget *parent)
+    : AddDictionaryDialog(Catalogue::readAtStart(), parent)
+{
+}
+
+AddDictionaryDialog::AddDictionaryDialog(const Catalogue &catalogue, QWidget *parent)
     : EscapeProofDialog(parent, fixedDialogFlags)
 {
     setObjectName("addDictionaryDialog");
@@ -67,22 +72,37 @@ AddDictionaryDialog::AddDictionaryDialog(QWidget *parent)
     connect(m_okButton, &QPushButton::clicked, this, &AddDictionaryDialog::saveCatalogue);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    loadCatalogue();
+    loadCatalogue(catalogue);
 }
 
-void AddDictionaryDialog::loadCatalogue()
+void AddDictionaryDialog::loadCatalogue(const Catalogue &catalogue)
 {
-    guarded([this] {
-        m_catalogue.loadNames();
-        m_catalogue.loadFiles();
+    // The copy holds what the reading got; its failures are shown here too,
+    // as each window reads the catalogue at start.
+    guarded([&] {
+        m_catalogue = catalogue;
+        catalogue.throwNamesFailure();
+        catalogue.throwFilesFailure();
     });
+}
+
+QString AddDictionaryDialog::unencodablePathRefusal(const QString &path)
+{
+    return QStringLiteral("В пути «%1» есть знаки, которых нет в кодировке Windows-1251: "
+                          "список словарей не сможет его хранить. "
+                          "Переименуйте файл или папку и выберите файл снова.")
+        .arg(path);
 }
 
 void AddDictionaryDialog::addPair()
 {
     guarded([this] {
-        m_catalogue.append(Cp1251::encodeLossy(m_nameEdit->text()),
-                           Cp1251::encodeLossy(m_fileEdit->path()));
+        // The edits keep their text when the path is refused.
+        const QString path = m_fileEdit->path();
+        const std::optional<QByteArray> file = Cp1251::encode(path);
+        if (!file)
+            throw Failure(unencodablePathRefusal(path));
+        m_catalogue.append(Cp1251::encodeLossy(m_nameEdit->text()), *file);
         m_fileEdit->clear();
         m_nameEdit->clear();
     });

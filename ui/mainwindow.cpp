@@ -34,7 +34,9 @@ constexpr QSize designOuterSize(408, 418);
 constexpr int minimumOuterWidth = 400;
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
+MainWindow::MainWindow(QWidget *parent) : MainWindow(Catalogue::readAtStart(), parent) {}
+
+MainWindow::MainWindow(const Catalogue &catalogue, QWidget *parent) : QWidget(parent)
 {
     setObjectName("mainWindow");
     setWindowTitle(applicationTitle);
@@ -91,7 +93,7 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     setTabOrder(m_view, m_sectionChooser);
     m_view->setFocus();
 
-    loadStartupFiles();
+    loadStartupFiles(catalogue);
 }
 
 MainWindow::~MainWindow() = default;
@@ -154,17 +156,19 @@ int MainWindow::logicalDpi() const
     return qRound(screen() ? screen()->logicalDotsPerInchY() : 96.0);
 }
 
-void MainWindow::loadStartupFiles()
+void MainWindow::loadStartupFiles(const Catalogue &catalogue)
 {
-    guarded([this] {
+    guarded([this, &catalogue] {
         m_fontFile.load();
         m_view->setViewFont(m_fontFile.withName(m_view->viewFont()));
         m_view->setViewFont(m_fontFile.withSize(m_view->viewFont(), logicalDpi()));
         m_view->load(startPage);
-        m_catalogue.loadNames();
-        for (const QByteArray &name : m_catalogue.names().items())
-            m_sectionChooser->addItem(Cp1251::decode(name));
-        m_catalogue.loadFiles();
+        // The catalogue was read before any window; each step shows what
+        // its file's reading met.
+        m_catalogue = catalogue;
+        catalogue.throwNamesFailure();
+        m_sectionChooser->setNames(catalogue.names().items());
+        catalogue.throwFilesFailure();
     });
 }
 

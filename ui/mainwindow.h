@@ -26,7 +26,10 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
+    // Reads the catalogue itself (Catalogue::readAtStart()).
     explicit MainWindow(QWidget *parent = nullptr);
+    // Takes the catalogue that start-up read once for every window.
+    explicit MainWindow(const Catalogue &catalogue, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The windows the toolbar buttons show; created after this one.
@@ -64,7 +67,7 @@ protected:
 private:
     void buildToolBar();
     QToolButton *addButton(const char *objectName, const QString &hint, const QString &icon);
-    void loadStartupFiles();
+    void loadStartupFiles(const Catalogue &catalogue);
     void commitData(QSessionManager &manager);
     int logicalDpi() const;
     void keepMinimumOuterWidth();

@@ -1,5 +1,10 @@
 #include "ui/sectionchooser.h"
 
+#include "common/cp1251.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QPointer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -35,6 +40,40 @@ private:
     bool m_finishing = false;
 };
 
+// The chooser's entries: the two blank ones, then the catalogue's names.
+class ChooserEntries : public QAbstractListModel
+{
+public:
+    ChooserEntries(QList<QByteArray> names, QObject *parent)
+        : QAbstractListModel(parent), m_names(std::move(names))
+    {
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(blankEntries + m_names.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        const int row = index.row();
+        if (row < blankEntries)
+            return row == 0 ? QString() : QStringLiteral(" ");
+        return Cp1251::decode(m_names.at(row - blankEntries));
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+private:
+    static constexpr int blankEntries = 2;
+    QList<QByteArray> m_names;
+};
+
 SectionChooser::SectionChooser(QWidget *parent) : QComboBox(parent)
 {
     m_edit = new ChooserEdit(this);
@@ -64,6 +103,21 @@ SectionChooser::SectionChooser(QWidget *parent) : QComboBox(parent)
     // Setting the text from code emits neither signal.
     connect(this, &QComboBox::activated, this, &SectionChooser::relayPick);
     connect(m_edit, &QLineEdit::textEdited, this, &SectionChooser::chosen);
+}
+
+void SectionChooser::setNames(const QList<QByteArray> &names)
+{
+    const QString text = currentText();
+    const QPointer<QAbstractItemModel> previous = model();
+    setModel(new ChooserEntries(names, this));
+    if (previous && previous->parent() == this)
+        delete previous; // the combo box's own first model
+    // Every entry is one line of the same font: the open list need not
+    // measure each of them.
+    if (auto *list = qobject_cast<QListView *>(view()))
+        list->setUniformItemSizes(true);
+    setCurrentIndex(-1);
+    setEditText(text);
 }
 
 void SectionChooser::relayPick()

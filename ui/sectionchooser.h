@@ -21,6 +21,12 @@ class SectionChooser : public QComboBox
 public:
     explicit SectionChooser(QWidget *parent = nullptr);
 
+    // The entries become the two blank ones and then names (Windows-1251), in
+    // one step: a model over the list that decodes a name only when the list
+    // shows or compares it, so a catalogue of 100,000 names costs the start
+    // nothing per name. The field keeps its text; no entry is selected.
+    void setNames(const QList<QByteArray> &names);
+
 signals:
     // The text to look up, as the field reads now.
     void chosen(const QString &text);

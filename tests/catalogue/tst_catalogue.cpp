@@ -1,11 +1,13 @@
 #include "catalogue/catalogue.h"
 #include "common/failure.h"
 #include "support/failureof.h"
+#include "support/unprivileged.h"
 #include "support/workingfolder.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,12 +103,16 @@ private slots:
         QCOMPARE(entries(), (QStringList{"files.txt", "names.txt"}));
     }
 
-    void save_failingStep_leavesBothFilesAsTheyWere_data()
+    // Every step of the commit fails once, as the system would make it fail;
+    // then the program starts again. Whatever the step, the catalogue is
+    // wholly the old one or wholly the new one, and nothing is left beside it.
+    void save_failingStep_leavesOneWholeCatalogue_data()
     {
         QTest::addColumn<Step>("step");
         QTest::addColumn<QByteArray>("namesBefore");
         QTest::addColumn<QByteArray>("filesBefore");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message"); // empty: "OK" succeeds
+        QTest::addColumn<bool>("written");
 
         const QByteArray names = "A\r\nB\r\n";
         const QByteArray files = "a.txt\nb.txt"; // rewritten with CR LF when saved
@@ -114,28 +120,31 @@ private slots:
             const char *name;
             Step step;
             const char *message;
+            bool written;
         } steps[] = {
-            {"writing names.txt", Step::WriteNames, "Stream write error"},
-            {"writing files.txt", Step::WriteFiles, "Stream write error"},
-            {"setting names.txt aside", Step::SetNamesAside, "Cannot create file names.txt"},
-            {"replacing names.txt", Step::ReplaceNames, "Cannot create file names.txt"},
-            {"replacing files.txt", Step::ReplaceFiles, "Cannot create file files.txt"},
+            {"writing names.txt", Step::WriteNames, "Stream write error", false},
+            {"writing files.txt", Step::WriteFiles, "Stream write error", false},
+            {"writing the marker", Step::WriteMarker, "Cannot create file names.txt", false},
+            {"replacing names.txt", Step::ReplaceNames, "Cannot create file names.txt", false},
+            // Past the marker the change counts: the next start completes it.
+            {"replacing files.txt", Step::ReplaceFiles, "Cannot create file files.txt", true},
+            {"removing the marker", Step::RemoveMarker, "", true},
         };
         for (const auto &row : steps) {
             QTest::addRow("%s, catalogue there", row.name)
-                << row.step << names << files << QString::fromLatin1(row.message);
-            if (row.step != Step::SetNamesAside) // a names.txt that is not there is not set aside
-                QTest::addRow("%s, no catalogue yet", row.name)
-                    << row.step << missing << missing << QString::fromLatin1(row.message);
+                << row.step << names << files << QString::fromLatin1(row.message) << row.written;
+            QTest::addRow("%s, no catalogue yet", row.name)
+                << row.step << missing << missing << QString::fromLatin1(row.message) << row.written;
         }
     }
 
-    void save_failingStep_leavesBothFilesAsTheyWere()
+    void save_failingStep_leavesOneWholeCatalogue()
     {
         QFETCH(Step, step);
         QFETCH(QByteArray, namesBefore);
         QFETCH(QByteArray, filesBefore);
         QFETCH(QString, message);
+        QFETCH(bool, written);
         writeFile("names.txt", namesBefore);
         writeFile("files.txt", filesBefore);
         const QStringList before = entries();
@@ -148,18 +157,211 @@ private slots:
             seen << at;
             return at == step;
         });
-
         QCOMPARE(failureOf([&] { catalogue.save(); }), message);
         QVERIFY(seen.contains(step));
-        QCOMPARE(readFile("names.txt"), namesBefore);
-        QCOMPARE(readFile("files.txt"), filesBefore);
-        QCOMPARE(entries(), before);
+        if (!written) {
+            QCOMPARE(readFile("names.txt"), namesBefore);
+            QCOMPARE(readFile("files.txt"), filesBefore);
+            QCOMPARE(entries(), before);
+        }
 
-        // Nothing was lost on the way: the next save writes both lists.
+        const Catalogue atStart = Catalogue::readAtStart();
+        const QByteArray namesAfter = namesBefore == missing ? QByteArray("C\r\n") : QByteArray("A\r\nB\r\nC\r\n");
+        const QByteArray filesAfter =
+            filesBefore == missing ? QByteArray("c.txt\r\n") : QByteArray("a.txt\r\nb.txt\r\nc.txt\r\n");
+        QCOMPARE(readFile("names.txt"), written ? namesAfter : namesBefore);
+        QCOMPARE(readFile("files.txt"), written ? filesAfter : filesBefore);
+        QCOMPARE(entries(), written ? (QStringList{"files.txt", "names.txt"}) : before);
+        QCOMPARE(atStart.names().count(), atStart.files().count());
+
+        // Nothing was lost on the way, and nothing is added twice: the next
+        // "OK" leaves both lists with C once.
         catalogue.setFaultInjection({});
         catalogue.save();
-        QVERIFY(readFile("names.txt").endsWith("C\r\n"));
-        QVERIFY(readFile("files.txt").endsWith("c.txt\r\n"));
+        QCOMPARE(readFile("names.txt"), namesAfter);
+        QCOMPARE(readFile("files.txt"), filesAfter);
+        QCOMPARE(entries(), (QStringList{"files.txt", "names.txt"}));
+    }
+
+    // The process dies at each step (nothing after it runs, no clean-up on
+    // the way out); the next start completes or undoes the commit, and a
+    // second death during that start changes nothing.
+    void save_deathAtAnyStep_nextStartFindsOneWholeCatalogue_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("writing names.txt") << Step::WriteNames << false;
+        QTest::newRow("writing files.txt") << Step::WriteFiles << false;
+        QTest::newRow("writing the marker") << Step::WriteMarker << false;
+        QTest::newRow("replacing names.txt") << Step::ReplaceNames << true;
+        QTest::newRow("replacing files.txt") << Step::ReplaceFiles << true;
+        QTest::newRow("removing the marker") << Step::RemoveMarker << true;
+    }
+
+    void save_deathAtAnyStep_nextStartFindsOneWholeCatalogue()
+    {
+        QFETCH(Step, step);
+        QFETCH(bool, written);
+        struct Death {};
+        writeFile("names.txt", "A\r\nB\r\n");
+        writeFile("files.txt", "a.txt\r\nb.txt\r\n");
+        {
+            Catalogue catalogue;
+            loadAsAtStart(catalogue);
+            catalogue.append("C", "c.txt");
+            catalogue.setFaultInjection([&](Step at) {
+                if (at == step)
+                    throw Death();
+                return false;
+            });
+            QVERIFY_THROWS_EXCEPTION(Death, catalogue.save());
+        }
+        QVERIFY(entries().size() > 2); // what the commit had under way is still there
+
+        for (int start = 0; start < 2; ++start) {
+            const Catalogue atStart = Catalogue::readAtStart();
+            QCOMPARE(atStart.names().items(), written ? (Lines{"A", "B", "C"}) : (Lines{"A", "B"}));
+            QCOMPARE(atStart.files().items(),
+                     written ? (Lines{"a.txt", "b.txt", "c.txt"}) : (Lines{"a.txt", "b.txt"}));
+            QCOMPARE(entries(), (QStringList{"files.txt", "names.txt"}));
+        }
+    }
+
+    // Two copies of the program in one folder, each with its own reading at
+    // start: each "OK" adds its pairs to what the other wrote.
+    void save_twoCopies_neitherLosesTheOthersPairs()
+    {
+        writeFile("names.txt", "A\r\n");
+        writeFile("files.txt", "a.txt\r\n");
+        Catalogue first = Catalogue::readAtStart();
+        Catalogue second = Catalogue::readAtStart();
+
+        first.append("FROM_FIRST", "first.txt");
+        first.save();
+        second.append("FROM_SECOND", "second.txt");
+        second.save();
+        first.append("AGAIN_FIRST", "again.txt");
+        first.save();
+
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\nFROM_FIRST\r\nFROM_SECOND\r\nAGAIN_FIRST\r\n"));
+        QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nfirst.txt\r\nsecond.txt\r\nagain.txt\r\n"));
+        QCOMPARE(first.names().count(), 4);
+        QCOMPARE(entries(), (QStringList{"files.txt", "names.txt"}));
+    }
+
+    // The files no longer begin with the pairs read at start: adding to them
+    // would put the new pairs among entries the user did not see.
+    void save_catalogueChangedOnDisk_refusesAndChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("namesNow");
+        QTest::addColumn<QByteArray>("filesNow");
+        QTest::newRow("an entry removed") << QByteArray("B\r\n") << QByteArray("b.txt\r\n");
+        QTest::newRow("entries reordered") << QByteArray("B\r\nA\r\n") << QByteArray("b.txt\r\na.txt\r\n");
+        QTest::newRow("a file changed") << QByteArray("A\r\nB\r\n") << QByteArray("a.txt\r\nz.txt\r\n");
+        QTest::newRow("a name added without its file")
+            << QByteArray("A\r\nB\r\nX\r\n") << QByteArray("a.txt\r\nb.txt\r\n");
+    }
+
+    void save_catalogueChangedOnDisk_refusesAndChangesNothing()
+    {
+        QFETCH(QByteArray, namesNow);
+        QFETCH(QByteArray, filesNow);
+        writeFile("names.txt", "A\r\nB\r\n");
+        writeFile("files.txt", "a.txt\r\nb.txt\r\n");
+        Catalogue catalogue;
+        loadAsAtStart(catalogue);
+        catalogue.append("C", "c.txt");
+        writeFile("names.txt", namesNow);
+        writeFile("files.txt", filesNow);
+
+        QCOMPARE(failureOf([&] { catalogue.save(); }), Catalogue::changedRefusal());
+        QCOMPARE(readFile("names.txt"), namesNow);
+        QCOMPARE(readFile("files.txt"), filesNow);
+        QCOMPARE(entries(), (QStringList{"files.txt", "names.txt"}));
+        QCOMPARE(catalogue.names().items(), (Lines{"A", "B", "C"}));
+    }
+
+    void save_lockHeldByAnotherCopy_refusesUntilItIsFree()
+    {
+        writeFile("names.txt", "A\r\n");
+        writeFile("files.txt", "a.txt\r\n");
+        Catalogue catalogue;
+        loadAsAtStart(catalogue);
+        catalogue.append("B", "b.txt");
+        catalogue.setLockTimeout(50);
+        {
+            QLockFile other(Catalogue::lockName);
+            QVERIFY(other.tryLock(0));
+            QCOMPARE(failureOf([&] { catalogue.save(); }), Catalogue::busyRefusal());
+            QCOMPARE(readFile("names.txt"), QByteArray("A\r\n"));
+        }
+        catalogue.save();
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\n"));
+        QCOMPARE(entries(), (QStringList{"files.txt", "names.txt"}));
+    }
+
+    // The user may write names.txt and files.txt but may not create files in
+    // their folder: the new pairs are appended in place, both files opened for
+    // writing before either changes, and a failed second write undone.
+    void save_folderTakesNoNewFiles_writesInPlace_data()
+    {
+        QTest::addColumn<QByteArray>("namesBefore");
+        QTest::addColumn<QByteArray>("filesBefore");
+        QTest::addColumn<QString>("readOnly");
+        QTest::addColumn<Step>("failing"); // Step::WriteNames: none (not a step in place)
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("namesAfter");
+        QTest::addColumn<QByteArray>("filesAfter");
+
+        const QByteArray names = "A\r\n";
+        const QByteArray files = "a.txt\r\n";
+        QTest::newRow("appended") << names << files << "" << Step::WriteNames << ""
+                                  << QByteArray("A\r\nB\r\n") << QByteArray("a.txt\r\nb.txt\r\n");
+        QTest::newRow("last lines without their breaks")
+            << QByteArray("A") << QByteArray("a.txt") << "" << Step::WriteNames << ""
+            << QByteArray("A\r\nB\r\n") << QByteArray("a.txt\r\nb.txt\r\n");
+        QTest::newRow("lone LF line ends are kept")
+            << QByteArray("A\n") << QByteArray("a.txt\n") << "" << Step::WriteNames << ""
+            << QByteArray("A\nB\r\n") << QByteArray("a.txt\nb.txt\r\n");
+        QTest::newRow("a 0 byte: rewritten whole")
+            << QByteArray("A\r\n\0old", 7) << files << "" << Step::WriteNames << ""
+            << QByteArray("A\r\nB\r\n") << QByteArray("a.txt\r\nb.txt\r\n");
+        QTest::newRow("writing files.txt fails: names.txt as it was")
+            << names << files << "" << Step::AppendFiles << "Stream write error" << names << files;
+        QTest::newRow("writing names.txt fails") << names << files << "" << Step::AppendNames
+                                                 << "Stream write error" << names << files;
+        QTest::newRow("files.txt read-only") << names << files << "files.txt" << Step::WriteNames
+                                             << "Cannot create file files.txt" << names << files;
+    }
+
+    void save_folderTakesNoNewFiles_writesInPlace()
+    {
+        if (Unprivileged::runAgainIfRoot())
+            return;
+        QFETCH(QByteArray, namesBefore);
+        QFETCH(QByteArray, filesBefore);
+        QFETCH(QString, readOnly);
+        QFETCH(Step, failing);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, namesAfter);
+        QFETCH(QByteArray, filesAfter);
+        writeFile("names.txt", namesBefore);
+        writeFile("files.txt", filesBefore);
+        Catalogue catalogue;
+        loadAsAtStart(catalogue);
+        catalogue.append("B", "b.txt");
+        catalogue.setFaultInjection([&](Step at) { return at == failing && at != Step::WriteNames; });
+        if (!readOnly.isEmpty())
+            QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+        const auto folder = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        QVERIFY(QFile::setPermissions(m_folder->path(), folder));
+
+        const QString failure = failureOf([&] { catalogue.save(); });
+        QFile::setPermissions(m_folder->path(), folder | QFileDevice::WriteOwner);
+        QCOMPARE(failure, message);
+        QCOMPARE(readFile("names.txt"), namesAfter);
+        QCOMPARE(readFile("files.txt"), filesAfter);
+        QCOMPARE(entries(), (QStringList{"files.txt", "names.txt"}));
     }
 
     void save_readOnlyTarget_leavesBothFilesAsTheyWere_data()
@@ -202,7 +404,7 @@ private slots:
             << missing << missing << "Cannot open file names.txt" << ""
             << QByteArray("N\r\n") << QByteArray("n.txt\r\n");
         QTest::newRow("names.txt missing, files.txt there")
-            << missing << QByteArray("a.txt\r\n") << "Cannot open file names.txt" << "files.txt"
+            << missing << QByteArray("a.txt\r\n") << "Cannot open file names.txt" << "names.txt"
             << missing << QByteArray("a.txt\r\n");
         QTest::newRow("names.txt read, files.txt missing")
             << QByteArray("A\r\nB\r\n") << missing << "Cannot open file files.txt" << "files.txt"
@@ -226,7 +428,7 @@ private slots:
         Catalogue catalogue;
         QCOMPARE(loadAsAtStart(catalogue), startFailure);
         catalogue.append("N", "n.txt");
-        const QString expected = refusedFor.isEmpty() ? QString() : Catalogue::unpairedSaveRefusal(refusedFor);
+        const QString expected = refusedFor.isEmpty() ? QString() : Catalogue::missingFileRefusal(refusedFor);
         QCOMPARE(failureOf([&] { catalogue.save(); }), expected);
         QCOMPARE(readFile("names.txt"), namesAfter);
         QCOMPARE(readFile("files.txt"), filesAfter);
@@ -239,19 +441,20 @@ private slots:
         Catalogue catalogue;
         QCOMPARE(loadAsAtStart(catalogue), QStringLiteral("Cannot open file names.txt"));
         catalogue.append("N", "n.txt");
-        QCOMPARE(failureOf([&] { catalogue.save(); }), Catalogue::unpairedSaveRefusal("names.txt"));
+        QCOMPARE(failureOf([&] { catalogue.save(); }), Catalogue::missingFileRefusal("names.txt"));
         QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\n"));
     }
 
-    void save_catalogueCreatedAfterStart_isNotReplaced()
+    void save_catalogueCreatedAfterStart_isAddedTo()
     {
         Catalogue catalogue;
         QCOMPARE(loadAsAtStart(catalogue), QStringLiteral("Cannot open file names.txt"));
         writeFile("names.txt", "Other\r\n");
         writeFile("files.txt", "other.txt\r\n");
         catalogue.append("N", "n.txt");
-        QCOMPARE(failureOf([&] { catalogue.save(); }), Catalogue::unpairedSaveRefusal("names.txt"));
-        QCOMPARE(readFile("names.txt"), QByteArray("Other\r\n"));
+        catalogue.save();
+        QCOMPARE(readFile("names.txt"), QByteArray("Other\r\nN\r\n"));
+        QCOMPARE(readFile("files.txt"), QByteArray("other.txt\r\nn.txt\r\n"));
     }
 
     void save_writesToTheFolderItWasReadFrom()

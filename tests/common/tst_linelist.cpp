@@ -1,5 +1,6 @@
 #include "common/failure.h"
 #include "support/failureof.h"
+#include "support/unprivileged.h"
 #include "common/linelist.h"
 #include "support/testmain.h"
 
@@ -199,6 +200,31 @@ private slots:
         LineList list;
         QCOMPARE(failureOf([&] { list.save(p); }),
                  QStringLiteral("Cannot create file ") + QString::fromUtf8(p));
+    }
+
+    // Rewriting the file in place (emptying it, then writing) could leave it
+    // empty after a crash, with no copy of its old text anywhere: a folder that
+    // takes no new files refuses the save instead, as for a read-only file,
+    // and the old text stays whole.
+    void save_folderTakesNoNewFiles_refusesAndKeepsOldText()
+    {
+        if (Unprivileged::runAgainIfRoot())
+            return;
+        QTemporaryDir dir;
+        const QString name = dir.filePath("font.dat");
+        write(QFile::encodeName(name), "Arial\r\n12\r\n");
+        const auto folder = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        QVERIFY(QFile::setPermissions(dir.path(), folder));
+        LineList list;
+        list.append("Times");
+        list.append("14");
+
+        const QString message = failureOf([&] { list.save(QFile::encodeName(name)); });
+        QFile::setPermissions(dir.path(), folder | QFileDevice::WriteOwner);
+        QCOMPARE(message, QStringLiteral("Cannot create file ") + name);
+        QCOMPARE(read(QFile::encodeName(name)), QByteArray("Arial\r\n12\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"font.dat"});
     }
 
     void save_writeFails_reportsStreamWriteErrorAndKeepsOldFile()

@@ -388,7 +388,7 @@ private slots:
         QTest::addColumn<QByteArray>("namesBefore");
         QTest::addColumn<QByteArray>("filesBefore");
         QTest::addColumn<QString>("refusedFor"); // empty: written
-        QTest::newRow("names.txt missing, files.txt there") << missing << QByteArray("a.txt\r\n") << "files.txt";
+        QTest::newRow("names.txt missing, files.txt there") << missing << QByteArray("a.txt\r\n") << "names.txt";
         QTest::newRow("files.txt missing, names read") << QByteArray("A\r\n") << missing << "files.txt";
         QTest::newRow("neither there: a new catalogue") << missing << missing << "";
     }
@@ -415,7 +415,7 @@ private slots:
             QCOMPARE(readFile("names.txt"), QByteArray("N\r\n"));
             QCOMPARE(readFile("files.txt"), QByteArray("n.txt\r\n"));
         } else {
-            QCOMPARE(m_boxes, QStringList{errorBoxText(Catalogue::unpairedSaveRefusal(refusedFor))});
+            QCOMPARE(m_boxes, QStringList{errorBoxText(Catalogue::missingFileRefusal(refusedFor))});
             QVERIFY(dialog.isVisible());
             QCOMPARE(readFile("names.txt"), namesBefore);
             QCOMPARE(readFile("files.txt"), filesBefore);
@@ -423,6 +423,60 @@ private slots:
             click(dialog, "cancelButton");
             QVERIFY(!dialog.isVisible());
         }
+    }
+
+    // A path that Windows-1251 cannot hold would be stored with "?" and the
+    // section would never open: "Добавить" refuses it, and both edits keep
+    // their text so the user can correct it.
+    void add_pathOutsideWindows1251_isRefusedAndKept_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("CJK folder") << QStringLiteral("/d/\u65e5\u672c/a.txt");
+        QTest::newRow("Latin with a diacritic outside 1251") << QStringLiteral("/d/\u0107.txt");
+        QTest::newRow("emoji (a surrogate pair)") << QStringLiteral("/d/\U0001F600.rtf");
+    }
+
+    void add_pathOutsideWindows1251_isRefusedAndKept()
+    {
+        QFETCH(QString, path);
+        AddDictionaryDialog dialog;
+        dialog.show();
+        type(dialog, QString(), QStringLiteral("Словарь"));
+        fileEdit(dialog)->lineEdit()->setText(path); // as a pick in the file dialog leaves it
+        click(dialog, "addButton");
+
+        QCOMPARE(m_boxes, QStringList{errorBoxText(AddDictionaryDialog::unencodablePathRefusal(path))});
+        QCOMPARE(fileEdit(dialog)->path(), path);
+        QCOMPARE(nameEdit(dialog)->text(), QStringLiteral("Словарь"));
+        QCOMPARE(dialog.catalogue().names().items(), (Lines{"A", "B"}));
+        QCOMPARE(dialog.catalogue().files().items(), (Lines{"a.txt", "b.txt"}));
+
+        // A Cyrillic path is Windows-1251 and goes in.
+        m_boxes.clear();
+        type(dialog, QStringLiteral("/d/словарь.txt"), QStringLiteral("Словарь"));
+        click(dialog, "addButton");
+        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(dialog.catalogue().files().items().last(), QByteArray("/d/\xf1\xeb\xee\xe2\xe0\xf0\xfc.txt"));
+    }
+
+    // Start-up reads the catalogue once: the dialog built from that reading
+    // holds the same pairs and shows the same failure as one that reads.
+    void creation_fromStartReading_keepsItsOwnCopy()
+    {
+        const Catalogue atStart = Catalogue::readAtStart();
+        QFile::remove("names.txt"); // read already: the dialog does not read again
+        AddDictionaryDialog dialog(atStart);
+        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(dialog.catalogue().names().items(), (Lines{"A", "B"}));
+        QCOMPARE(dialog.catalogue().files().items(), (Lines{"a.txt", "b.txt"}));
+
+        writeFile("names.txt", "A\r\nB\r\n");
+        QFile::remove("files.txt");
+        const Catalogue withoutFiles = Catalogue::readAtStart();
+        AddDictionaryDialog second(withoutFiles);
+        QCOMPARE(m_boxes, QStringList{"Cannot open file files.txt."});
+        QCOMPARE(second.catalogue().names().items(), (Lines{"A", "B"}));
+        QCOMPARE(second.catalogue().files().count(), 0);
     }
 };
 

@@ -50,8 +50,7 @@ private slots:
         auto *elsewhere = new QLineEdit(&window);
         layout->addWidget(chooser);
         layout->addWidget(elsewhere);
-        chooser->addItem(QStringLiteral("A"));
-        chooser->addItem(QStringLiteral("B"));
+        chooser->setNames({"A", "B"}); // as start-up gives the catalogue's names
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -113,6 +112,26 @@ private slots:
         QVERIFY(chooser.isEditable());
         QCOMPARE(chooser.completer(), nullptr);
         QCOMPARE(chooser.maxVisibleItems(), 17);
+    }
+
+    // The names arrive in one step, as Windows-1251 bytes, behind the blank
+    // entries; the prompt stays and no entry is selected.
+    void setNames_listsThemBehindTheBlankEntries()
+    {
+        SectionChooser chooser;
+        chooser.setNames({"\xc0\xed\xe3\xeb", "", " x "});
+        QCOMPARE(chooser.count(), 5);
+        QStringList entries;
+        for (int i = 0; i < chooser.count(); ++i)
+            entries << chooser.itemText(i);
+        QCOMPARE(entries, (QStringList{"", " ", QStringLiteral("Англ"), "", " x "}));
+        QCOMPARE(chooser.currentIndex(), -1);
+        QCOMPARE(chooser.currentText(), QStringLiteral("Выбери раздел - Смайлики"));
+
+        // A second catalogue replaces the first.
+        chooser.setNames({"B"});
+        QCOMPARE(chooser.count(), 3);
+        QCOMPARE(chooser.itemText(2), QStringLiteral("B"));
     }
 };
 
