@@ -10,22 +10,37 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 QList<QByteArray> LineList::splitLines(QByteArrayView bytes)
 {
     QList<QByteArray> lines;
-    // A list of 100,000 names grows once, not by doubling: its lines end with
-    // an LF each (or a CR each, in the oldest files).
-    const QByteArrayView read = bytes.first(std::find(bytes.begin(), bytes.end(), '\0') - bytes.begin());
-    const qsizetype lineFeeds = read.count('\n');
-    lines.reserve((lineFeeds > 0 ? lineFeeds : read.count('\r')) + 1);
+    if (bytes.isEmpty())
+        return lines;
     const char *p = bytes.data();
-    const char *const end = p + bytes.size();
-    while (p < end && *p != '\0') {
-        const char *start = p;
-        while (p < end && *p != '\r' && *p != '\n' && *p != '\0')
-            ++p;
-        lines.append(QByteArray(start, p - start));
+    // The first 0 byte ends the list.
+    const char *const end = [&] {
+        const void *zero = std::memchr(p, '\0', size_t(bytes.size()));
+        return zero ? static_cast<const char *>(zero) : p + bytes.size();
+    }();
+    // The next CR and the next LF, each looked for again (with memchr, which
+    // reads many bytes at a time) only once the cursor has passed it: a list of
+    // 100,000 names is split without a test per byte.
+    const auto next = [end](const char *from, char c) {
+        const void *found = std::memchr(from, c, size_t(end - from));
+        return found ? static_cast<const char *>(found) : end;
+    };
+    const char *nextCr = next(p, '\r');
+    const char *nextLf = next(p, '\n');
+    while (p < end) {
+        if (nextCr < p)
+            nextCr = next(p, '\r');
+        if (nextLf < p)
+            nextLf = next(p, '\n');
+        const char *const lineEnd = std::min(nextCr, nextLf);
+        lines.append(QByteArray(p, lineEnd - p));
+        p = lineEnd;
         if (p < end && *p == '\r')
             ++p;
         if (p < end && *p == '\n')
@@ -43,17 +58,19 @@ void LineList::load(const QByteArray &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Failure(Messages::cannotOpenFile(name));
-    m_items = splitLines(bytes);
+    m_items.clear();
+    m_unsplit = bytes;
+    m_splitPending = true;
 }
 
 QByteArray LineList::toBytes() const
 {
     QByteArray text;
     qsizetype size = 0;
-    for (const QByteArray &item : m_items)
+    for (const QByteArray &item : lines())
         size += item.size() + 2;
     text.reserve(size);
-    for (const QByteArray &item : m_items) {
+    for (const QByteArray &item : lines()) {
         text += item;
         text += "\r\n";
     }
@@ -98,19 +115,36 @@ void LineList::save(const QByteArray &path) const
     DurableFile::flushFolder(QFileInfo(name).absolutePath());
 }
 
+const QList<QByteArray> &LineList::lines() const
+{
+    if (m_splitPending) {
+        m_items = splitLines(m_unsplit);
+        m_unsplit.clear();
+        m_splitPending = false;
+    }
+    return m_items;
+}
+
+QList<QByteArray> &LineList::lines()
+{
+    std::as_const(*this).lines();
+    return m_items;
+}
+
 const QByteArray &LineList::item(qsizetype i) const
 {
-    if (i < 0 || i >= m_items.size())
+    const QList<QByteArray> &items = lines();
+    if (i < 0 || i >= items.size())
         throw Failure(Messages::listIndexOutOfBounds(i));
-    return m_items.at(i);
+    return items.at(i);
 }
 
 void LineList::replace(qsizetype i, const QByteArray &s)
 {
-    if (i == m_items.size())
+    if (i == count())
         append(s);
-    else if (i >= 0 && i < m_items.size())
-        m_items[i] = s;
+    else if (i >= 0 && i < count())
+        lines()[i] = s;
     else
         throw Failure(Messages::unableToInsertLine());
 }
@@ -118,7 +152,7 @@ void LineList::replace(qsizetype i, const QByteArray &s)
 void LineList::append(const QByteArray &s)
 {
     try {
-        m_items.append(s);
+        lines().append(s);
     } catch (const std::bad_alloc &) {
         throw Failure(Messages::unableToInsertLine());
     }

@@ -38,7 +38,7 @@ public:
     // an empty name, a folder, or an existing file that may not be written.
     static bool mayReplace(const QString &name);
 
-    qsizetype count() const { return m_items.size(); }
+    qsizetype count() const { return lines().size(); }
     // Throws "List index out of bounds (%d)" outside 0..count-1.
     const QByteArray &item(qsizetype i) const;
     // Puts s at position i; i == count appends. Throws "Unable to insert a line"
@@ -46,8 +46,16 @@ public:
     void replace(qsizetype i, const QByteArray &s);
     void append(const QByteArray &s);
 
-    const QList<QByteArray> &items() const { return m_items; }
+    const QList<QByteArray> &items() const { return lines(); }
 
 private:
-    QList<QByteArray> m_items;
+    // A loaded file is split into lines when its items are first asked for:
+    // start-up reads files.txt (and so reports a file it cannot open) but the
+    // 100,000 lines of a big catalogue are made only at the first lookup.
+    const QList<QByteArray> &lines() const;
+    QList<QByteArray> &lines();
+
+    mutable QList<QByteArray> m_items;
+    mutable QByteArray m_unsplit;
+    mutable bool m_splitPending = false;
 };
