@@ -2,55 +2,18 @@
 
 #include "document/blockmarks.h"
 
-#include <QGuiApplication>
-#include <QPalette>
+#include "document/linkaddress.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
 
-namespace {
-
-struct LinkPrefix
-{
-    QLatin1StringView text;
-    QLatin1StringView hrefPrefix; // put before the text to make the address
-};
-
-// The addresses shown as links, recognised in any letter case.
-constexpr LinkPrefix linkPrefixes[] = {
-    {QLatin1StringView("http://"), {}},
-    {QLatin1StringView("https://"), {}},
-    {QLatin1StringView("ftp://"), {}},
-    {QLatin1StringView("mailto:"), {}},
-    {QLatin1StringView("www."), QLatin1StringView("http://")},
-};
-
-// An address ends at white space, a control character or a character that
-// cannot stand in one unquoted.
-bool endsAddress(QChar c)
-{
-    return c.isSpace() || c.unicode() < 0x20 || c == u'<' || c == u'>' || c == u'"'
-        || c == u'\u2400';
-}
-
-// Punctuation right after an address belongs to the sentence:
-// "see www.example.org." => "www.example.org"
-bool trailingPunctuation(QChar c)
-{
-    return c == u'.' || c == u',' || c == u';' || c == u':' || c == u'!' || c == u'?'
-        || c == u')' || c == u']' || c == u'}' || c == u'\'';
-}
-
-} // namespace
-
 PlainTextBuilder::PlainTextBuilder(QTextDocument *document, qsizetype capacity)
     : m_cursor(document), m_capacity(capacity)
 {
     m_cursor.movePosition(QTextCursor::End);
-    m_linkFormat.setAnchor(true);
-    m_linkFormat.setFontUnderline(true);
-    m_linkFormat.setForeground(QGuiApplication::palette().color(QPalette::Link));
+    setLinkFormat(m_linkFormat, QString());
     m_continuationFormat.setProperty(BlockMarks::lineContinuation, true);
     const QTextBlock block = m_cursor.block();
     m_blockLength = block.length() - 1;
@@ -91,44 +54,12 @@ void PlainTextBuilder::write(QStringView text)
         return base + int(i + before);
     };
     QTextCursor link(m_cursor.document());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype length = linkAt(text, i);
-        if (length == 0) {
-            ++i;
-            continue;
-        }
-        link.setPosition(positionOf(i));
-        link.setPosition(positionOf(i + length - 1) + 1, QTextCursor::KeepAnchor);
-        m_linkFormat.setAnchorHref(m_hrefPrefix + text.sliced(i, length).toString());
+    for (const LinkAddress &address : linkAddresses(text)) {
+        link.setPosition(positionOf(address.start));
+        link.setPosition(positionOf(address.start + address.length - 1) + 1, QTextCursor::KeepAnchor);
+        m_linkFormat.setAnchorHref(address.href);
         link.setCharFormat(m_linkFormat);
-        i += length;
     }
-}
-
-// The length of the address that starts at i, or 0; sets m_hrefPrefix.
-qsizetype PlainTextBuilder::linkAt(QStringView text, qsizetype i)
-{
-    const char16_t c = text.at(i).toLower().unicode();
-    if (c != u'h' && c != u'f' && c != u'm' && c != u'w')
-        return 0;
-    if (i > 0 && text.at(i - 1).isLetterOrNumber())
-        return 0;
-    for (const LinkPrefix &prefix : linkPrefixes) {
-        const QStringView rest = text.sliced(i);
-        if (!rest.startsWith(prefix.text, Qt::CaseInsensitive))
-            continue;
-        qsizetype end = prefix.text.size();
-        while (end < rest.size() && !endsAddress(rest.at(end)))
-            ++end;
-        while (end > prefix.text.size() && trailingPunctuation(rest.at(end - 1)))
-            --end;
-        if (end == prefix.text.size())
-            return 0;
-        m_hrefPrefix = prefix.hrefPrefix;
-        return end;
-    }
-    return 0;
 }
 
 // Inserts what fits of text in the plain format, laid out in display blocks;

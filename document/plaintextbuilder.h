@@ -55,7 +55,6 @@ private:
     static constexpr qsizetype maxHeldBack = 4096;
 
     void write(QStringView text);
-    qsizetype linkAt(QStringView text, qsizetype i);
     qsizetype insert(QStringView text);
     void flushRun();
     void endLine();
@@ -66,7 +65,6 @@ private:
     QTextCharFormat m_linkFormat;
     QTextBlockFormat m_blockFormat;        // a block that starts with a line
     QTextBlockFormat m_continuationFormat; // a block that goes on with the line before
-    QString m_hrefPrefix;
     QString m_pending;
     QString m_run; // the text of one insertion, line ends turned into U+2028
     qsizetype m_capacity;
