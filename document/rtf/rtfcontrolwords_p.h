@@ -5,7 +5,9 @@
 #include <cstdint>
 
 // The control words the reader acts on, by what they do. Several names may
-// share one word ("ul", "ulwave" and the other underlines are Underline).
+// share one word ("ul", "ulwave" and the other underlines are Underline), and
+// each word has one kind, which says who acts on it; the order of the words
+// below means nothing.
 namespace Rtf {
 
 enum class Word {
@@ -28,7 +30,7 @@ enum class Word {
     InTable, Itap, Style, ContextualSpace, ShadingBack, ShadingFore, Shading,
     // table cells and rows ending
     Cell, NestCell, Row, NestRow,
-    // row definitions, from Trowd to BorderColor (see isRowDefinition)
+    // row definitions
     Trowd, RowLeft, Cellx, VerticalMergeNext, HorizontalMergeNext,
     CellShadingBack, CellShadingFore, CellShading,
     // borders: the side the next border words describe (in the order of
@@ -40,14 +42,31 @@ enum class Word {
     PngBlip, JpegBlip, OtherBlip, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
 };
 
-// The words that describe a row, its cells and their borders.
-constexpr bool isRowDefinition(Word word)
-{
-    return word >= Word::Trowd && word <= Word::BorderColor;
-}
+// Who acts on a word.
+enum class WordKind : uint8_t {
+    Unknown,
+    Destination,     // where the group's text goes: \fonttbl, \field, \pict, skipped groups
+    Unicode,         // \uN and \ucN, in any destination
+    Document,        // the document's code page and default font
+    FontTable,       // a font entry's character set or code page
+    ColorTable,      // a colour's components
+    Character,       // puts a character or a paragraph mark in the text
+    CharacterFormat, // changes the character properties of the group
+    ParagraphFormat, // changes the paragraph properties of the group
+    TableEnd,        // ends a cell or a row
+    RowDefinition,   // describes a row, its cells and their borders
+    Picture,         // a picture's kind and size
+};
 
-// The word a control word's name stands for; Unknown for any other name.
-//   "b" => Bold, "ulwave" => Underline, "stylesheet" => SkipDestination
-Word lookUpWord(QByteArrayView name);
+struct WordInfo
+{
+    Word word = Word::Unknown;
+    WordKind kind = WordKind::Unknown;
+};
+
+// The word a control word's name stands for and its kind; Unknown for any other name.
+//   "b" => Bold, CharacterFormat; "ulwave" => Underline, CharacterFormat;
+//   "stylesheet" => SkipDestination, Destination; "cellx" => Cellx, RowDefinition
+WordInfo lookUpWord(QByteArrayView name);
 
 } // namespace Rtf

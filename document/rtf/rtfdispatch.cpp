@@ -13,11 +13,13 @@ void RtfReader::Private::controlWord(QByteArrayView name, bool hasParameter, int
 {
     if (ignoring())
         return;
-    flushDoubleBytes();
+    const WordInfo info = lookUpWord(name);
+    const Word word = info.word;
+    if (word != Word::U)
+        flushDecoder(); // \uN may complete a character begun by the one before
     const bool starred = starPending;
     starPending = false;
     State &s = top();
-    const Word word = lookUpWord(name);
     if (word == Word::Ud) {
         s.dest = s.outerDest;
         return;
@@ -32,6 +34,24 @@ void RtfReader::Private::controlWord(QByteArrayView name, bool hasParameter, int
     }
     const int p = hasParameter ? parameter : 0;
 
+    switch (info.kind) {
+    case WordKind::Destination: destinationWord(word); return;
+    case WordKind::Unicode: unicodeWord(word, p); return;
+    default: break;
+    }
+    switch (s.dest) {
+    case Dest::FontTable: fonts.tableWord(word, p); return;
+    case Dest::ColorTable: colors.tableWord(word, p); return;
+    case Dest::Picture: picture.word(word, p); return;
+    case Dest::Normal: documentWord(info, hasParameter, p); return;
+    default: return;
+    }
+}
+
+// A word that says where the text of its group goes.
+void RtfReader::Private::destinationWord(Word word)
+{
+    State &s = top();
     switch (word) {
     case Word::SkipDestination: s.dest = Dest::Skip; return;
     case Word::FontTable: s.dest = Dest::FontTable; return;
@@ -60,56 +80,71 @@ void RtfReader::Private::controlWord(QByteArrayView name, bool hasParameter, int
     case Word::FieldResult: startFieldResult(); return;
     case Word::Upr: s.upr = true; return;
     case Word::NestTableProps: s.nestedTableProps = true; return;
-    case Word::U:
-        if (s.dest == Dest::Normal || s.dest == Dest::FieldInstruction) {
-            const int code = p < 0 ? p + 65536 : p;
-            if (code > 0 && code <= 0xFFFF)
-                appendChar(char16_t(code));
-        }
-        ucSkip = top().uc;
-        return;
-    case Word::Uc: s.uc = std::clamp(p, 0, 16); return;
-    default: break;
+    default: return; // \shppict: its content is read as it comes
     }
+}
 
-    switch (s.dest) {
-    case Dest::FontTable: fonts.tableWord(word, p); return;
-    case Dest::ColorTable: colors.tableWord(word, p); return;
-    case Dest::Picture: picture.word(word, p); return;
-    case Dest::Normal: documentWord(word, hasParameter, p); return;
+// \uN gives a character by its UTF-16 code (negative above 32767), and the
+// next \ucN characters are its stand-in for readers without Unicode.
+void RtfReader::Private::unicodeWord(Word word, int p)
+{
+    State &s = top();
+    if (word == Word::Uc) {
+        s.uc = std::clamp(p, 0, 16);
+        return;
+    }
+    if (s.dest == Dest::Normal || s.dest == Dest::FieldInstruction) {
+        QString chars;
+        decoder.unicode(p, chars);
+        appendChars(chars);
+    }
+    ucSkip = s.uc;
+}
+
+// A word in the document's text: its characters, formats and tables.
+void RtfReader::Private::documentWord(WordInfo info, bool hasParameter, int p)
+{
+    State &s = top();
+    switch (info.kind) {
+    case WordKind::RowDefinition: applyRowWord(tables.definition(s.nestedTableProps), info.word, p); return;
+    case WordKind::CharacterFormat:
+        applyCharacterWord(s.ch, info.word, hasParameter, p);
+        formatDirty = true;
+        decoder.fontChanged();
+        return;
+    case WordKind::ParagraphFormat: applyParagraphWord(s.para, info.word, hasParameter, p); return;
+    case WordKind::Document:
+        documentSetting(info.word, p);
+        decoder.fontChanged(); // the document's code page or default font changed
+        return;
+    case WordKind::Character: characterWord(info.word); return;
+    case WordKind::TableEnd: tableEnd(info.word); return;
     default: return;
     }
 }
 
-// A word in the document's text: its characters, formats and tables.
-void RtfReader::Private::documentWord(Word word, bool hasParameter, int p)
+void RtfReader::Private::documentSetting(Word word, int p)
 {
-    State &s = top();
-    if (isRowDefinition(word)) {
-        applyRowWord(tables.definition(s.nestedTableProps), word, p);
-        return;
-    }
-    if (applyCharacterWord(s.ch, word, hasParameter, p)) {
-        formatDirty = true;
-        codepageDirty = true;
-        return;
-    }
-    if (applyParagraphWord(s.para, word, hasParameter, p))
-        return;
     switch (word) {
-    case Word::Ansi: fonts.setDocumentCodepage(1252); break;
-    case Word::Mac: fonts.setDocumentCodepage(10000); break;
-    case Word::Pc: fonts.setDocumentCodepage(437); break;
-    case Word::Pca: fonts.setDocumentCodepage(850); break;
+    case Word::Ansi: fonts.setDocumentCodepage(1252); return;
+    case Word::Mac: fonts.setDocumentCodepage(10000); return;
+    case Word::Pc: fonts.setDocumentCodepage(437); return;
+    case Word::Pca: fonts.setDocumentCodepage(850); return;
     case Word::AnsiCodepage:
         if (p > 0)
             fonts.setDocumentCodepage(p);
-        break;
+        return;
     case Word::DefaultFont:
         fonts.setDefaultFont(p);
         formatDirty = true;
-        break;
+        return;
+    default: return;
+    }
+}
 
+void RtfReader::Private::characterWord(Word word)
+{
+    switch (word) {
     case Word::Par:
     case Word::Page:
     case Word::Sect: endParagraph(); return;
@@ -126,14 +161,19 @@ void RtfReader::Private::documentWord(Word word, bool hasParameter, int p)
     case Word::Emspace: appendChar(u'\u2003'); return;
     case Word::Qmspace: appendChar(u'\u2005'); return;
     case Word::Chftn: appendChars(QString::number(++footnoteCount)); return;
+    default: return;
+    }
+}
 
+void RtfReader::Private::tableEnd(Word word)
+{
+    switch (word) {
     case Word::Cell: endCell(std::max(paragraphLevel(), 1)); return;
     case Word::NestCell: endCell(std::max(paragraphLevel(), 2)); return;
     case Word::Row: endRow(1); return;
     case Word::NestRow: endRow(std::max(paragraphLevel(), 2)); return;
     default: return;
     }
-    codepageDirty = true; // the document's code page or default font changed
 }
 
 // A field's result begins: a link's text takes the link's target.

@@ -1,5 +1,6 @@
 #include "document/rtf/rtfformats_p.h"
 
+#include "document/linkaddress.h"
 #include "document/rtf/rtfcodepage.h"
 #include "document/rtf/rtfcolortable_p.h"
 #include "document/rtf/rtffonttable_p.h"
@@ -49,19 +50,19 @@ bool applyParagraphWord(ParaProps &para, Word word, bool hasParameter, int p)
     case Word::Qr: para.alignment = Qt::AlignRight; return true;
     case Word::Qc: para.alignment = Qt::AlignHCenter; return true;
     case Word::Qj: para.alignment = Qt::AlignJustify; return true;
-    case Word::Li: para.left = p; return true;
-    case Word::Ri: para.right = p; return true;
-    case Word::Fi: para.first = p; return true;
-    case Word::Sb: para.before = p; return true;
-    case Word::Sa: para.after = p; return true;
-    case Word::Sl: para.lineSpacing = p; return true;
+    case Word::Li: para.left = boundedTwips(p); return true;
+    case Word::Ri: para.right = boundedTwips(p); return true;
+    case Word::Fi: para.first = boundedTwips(p); return true;
+    case Word::Sb: para.before = boundedTwips(p); return true;
+    case Word::Sa: para.after = boundedTwips(p); return true;
+    case Word::Sl: para.lineSpacing = boundedTwips(p); return true;
     case Word::SlMult: para.lineMultiple = on; return true;
     case Word::Tqr: para.nextTabType = QTextOption::RightTab; return true;
     case Word::Tqc: para.nextTabType = QTextOption::CenterTab; return true;
     case Word::Tqdec: para.nextTabType = QTextOption::DelimiterTab; return true;
     case Word::Tx:
         if (para.tabs.size() < maxTabs && p >= 0) {
-            QTextOption::Tab tab(qreal(p) / twipsPerPixel, para.nextTabType);
+            QTextOption::Tab tab(qreal(boundedTwips(p)) / twipsPerPixel, para.nextTabType);
             if (tab.type == QTextOption::DelimiterTab)
                 tab.delimiter = u'.';
             para.tabs.append(tab);
@@ -110,10 +111,9 @@ QTextCharFormat charFormat(const CharProps &ch, const FontTable &fonts, const Co
         f.setForeground(color);
     if (const QColor color = colors.at(ch.background); color.isValid())
         f.setBackground(color);
-    if (!ch.href.isEmpty()) {
-        f.setAnchor(true);
-        f.setAnchorHref(ch.href);
-    }
+    // A link looks like one whatever the document's own colour for it.
+    if (!ch.href.isEmpty())
+        setLinkFormat(f, ch.href);
     return f;
 }
 
@@ -148,7 +148,7 @@ QTextBlockFormat blockFormat(const ParaProps &para, const ColorTable &colors)
     }
     // A hanging indent is a tab stop too: a list label and its tab end there.
     if (para.first < 0 && para.left > 0) {
-        const qreal indent = qreal(-para.first) / twipsPerPixel;
+        const qreal indent = -qreal(para.first) / twipsPerPixel;
         const auto before = std::find_if(tabs.begin(), tabs.end(),
                                          [&](const QTextOption::Tab &t) { return t.position >= indent; });
         if (before == tabs.end() || before->position != indent)

@@ -3,6 +3,7 @@
 
 #include "document/rtf/rtfreader_p.h"
 
+#include "document/linkaddress.h"
 #include "document/rtf/rtfformats_p.h"
 
 #include <QTextBlock>
@@ -18,57 +19,28 @@ void RtfReader::Private::decodeBytes(QByteArrayView bytes)
     const State &s = stack.back();
     if (s.dest == Dest::Normal && s.ch.hidden)
         return; // hidden text (\v) is not shown
-    if (codepageDirty) {
-        codepageDirty = false;
-        codepage = fonts.codepage(s.ch.font);
+    if (!decoder.fontKnown()) {
         const FontEntry *font = fonts.find(s.ch.font);
-        wingdings = font && font->wingdings;
-        codepageTable = codepage == RtfCodepage::symbol || RtfCodepage::isDoubleByte(codepage)
-                            ? nullptr
-                            : &RtfCodepage::table(codepage);
+        decoder.setFont(fonts.codepage(s.ch.font), font && font->wingdings);
     }
-    if (RtfCodepage::isDoubleByte(codepage)) {
-        if (doubleBytesCodepage != codepage)
-            flushDoubleBytes();
-        doubleBytesCodepage = codepage;
-        doubleBytes.append(bytes);
+    // Most text goes straight to the pending run; the field instruction and
+    // held double-byte text go through appendChars.
+    if (s.dest != Dest::Normal || decoder.holdsBytes()) {
+        QString chars;
+        decoder.decode(bytes, chars);
+        appendChars(chars);
         return;
     }
-    // Most text goes straight to the pending run; the field instruction takes a copy.
-    QString fieldChars;
-    QString *target = &fieldChars;
-    if (s.dest == Dest::Normal) {
-        ensureFormat();
-        if (pending.isEmpty())
-            prepareContent(paragraphLevel());
-        target = &pending;
-    }
-    if (codepageTable) {
-        const char16_t *table = codepageTable->chars.data();
-        for (const char b : bytes) {
-            const uint8_t u = uint8_t(b);
-            if (u >= 0x20 || u == '\t')
-                target->append(QChar(table[u]));
-        }
-    } else {
-        for (const char b : bytes) {
-            if (uint8_t(b) >= 0x20)
-                target->append(QChar(RtfCodepage::symbolChar(uint8_t(b), wingdings)));
-            else if (b == '\t')
-                target->append(u'\t');
-        }
-    }
-    if (target == &fieldChars)
-        appendChars(fieldChars);
+    ensureFormat();
+    if (pending.isEmpty())
+        prepareContent(paragraphLevel());
+    decoder.decode(bytes, pending);
 }
 
-void RtfReader::Private::flushDoubleBytes()
+void RtfReader::Private::flushDecoder()
 {
-    if (doubleBytes.isEmpty())
-        return;
-    const QByteArray bytes = std::exchange(doubleBytes, QByteArray());
-    QString chars = RtfCodepage::decode(doubleBytesCodepage, bytes);
-    chars.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+    QString chars;
+    decoder.flush(chars);
     appendChars(chars);
 }
 
@@ -103,11 +75,26 @@ void RtfReader::Private::ensureFormat()
     }
 }
 
+// Writes the pending run; the addresses in it become links, unless the run
+// is a link already (a HYPERLINK field's result).
 void RtfReader::Private::flushText()
 {
     if (pending.isEmpty())
         return;
-    cursor.insertText(pending, pendingFormat);
+    const QList<LinkAddress> addresses = pendingFormat.isAnchor() ? QList<LinkAddress>() : linkAddresses(pending);
+    qsizetype written = 0;
+    for (const LinkAddress &address : addresses) {
+        if (address.start > written)
+            cursor.insertText(pending.sliced(written, address.start - written), pendingFormat);
+        QTextCharFormat link = pendingFormat;
+        setLinkFormat(link, address.href);
+        cursor.insertText(pending.sliced(address.start, address.length), link);
+        written = address.start + address.length;
+    }
+    if (written == 0)
+        cursor.insertText(pending, pendingFormat);
+    else if (written < pending.size())
+        cursor.insertText(pending.sliced(written), pendingFormat);
     pending.clear();
 }
 
@@ -174,6 +161,12 @@ void RtfReader::Private::prepareContent(int level)
     const bool moves = tables.leavingCell();
     if (tables.depth() == level && !moves && !blockPending)
         return;
+    // Every new block (a paragraph, a row's or a column's cells) comes from
+    // here; the content stays where it is and the rest of the file is dropped.
+    if (document->blockCount() >= maxBlocks) {
+        truncated = true;
+        return;
+    }
     flushText();
     if (blockPending) {
         if (level > tables.depth() && !moves)
@@ -209,19 +202,31 @@ void RtfReader::Private::endRow(int level)
     tables.endRow();
 }
 
+// Shows the picture just read. Decoded pictures share one budget per
+// document; past it (or for one picture bigger than all of it) a grey
+// placeholder of the picture's size stands in, so that a few small files that
+// unpack to gigabytes cannot exhaust memory or time.
 void RtfReader::Private::finishPicture()
 {
     const Picture pict = std::exchange(picture, Picture());
     if (stack.size() < 2 || stack[stack.size() - 2].dest != Dest::Normal || top().ch.hidden)
         return;
-    const QImage image = pict.image();
-    if (image.isNull())
+    const QSize natural = pict.naturalSize();
+    if (natural.isEmpty())
         return;
-    const QString name = QStringLiteral("rtf-picture-%1").arg(++pictureCount);
-    document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QString name = placeholderName();
+    const qint64 decodedBytes = qint64(natural.width()) * natural.height() * 4;
+    if (decodedBytes <= maxPictureBytes - pictureBytes) {
+        const QImage image = pict.image();
+        if (image.isNull())
+            return;
+        pictureBytes += image.sizeInBytes();
+        name = QStringLiteral("rtf-picture-%1").arg(++pictureCount);
+        document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    }
     QTextImageFormat format;
     format.setName(name);
-    const QSizeF size = pict.shownSize(image.size());
+    const QSizeF size = pict.shownSize(natural);
     format.setWidth(size.width());
     format.setHeight(size.height());
     ensureFormat();
@@ -230,9 +235,22 @@ void RtfReader::Private::finishPicture()
     cursor.insertImage(format);
 }
 
+// The one small image that every placeholder shows, stretched to its size.
+QString RtfReader::Private::placeholderName()
+{
+    static const QString name = QStringLiteral("rtf-picture-placeholder");
+    if (!placeholderAdded) {
+        placeholderAdded = true;
+        QImage grey(1, 1, QImage::Format_RGB32);
+        grey.fill(QColor(0xd0, 0xd0, 0xd0));
+        document->addResource(QTextDocument::ImageResource, QUrl(name), grey);
+    }
+    return name;
+}
+
 void RtfReader::Private::endDocument()
 {
-    flushDoubleBytes();
+    flushDecoder();
     flushText();
     if (!blockPending)
         setParagraphFormat();

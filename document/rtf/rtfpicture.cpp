@@ -3,6 +3,10 @@
 #include "document/rtf/rtfstate_p.h"
 #include "document/rtf/rtftokenizer.h"
 
+#include <QBuffer>
+#include <algorithm>
+#include <QImageReader>
+
 namespace Rtf {
 
 void Picture::word(Word word, int p)
@@ -11,8 +15,8 @@ void Picture::word(Word word, int p)
     case Word::PngBlip: m_type = Png; break;
     case Word::JpegBlip: m_type = Jpeg; break;
     case Word::OtherBlip: m_type = Other; break;
-    case Word::PicWGoal: m_widthGoal = p; break;
-    case Word::PicHGoal: m_heightGoal = p; break;
+    case Word::PicWGoal: m_widthGoal = boundedTwips(p); break;
+    case Word::PicHGoal: m_heightGoal = boundedTwips(p); break;
     case Word::PicScaleX: m_scaleX = p; break;
     case Word::PicScaleY: m_scaleY = p; break;
     default: break;
@@ -53,12 +57,25 @@ void Picture::binary(QByteArrayView bytes)
     m_data.append(bytes);
 }
 
+bool Picture::shown() const
+{
+    return !m_tooBig && !m_data.isEmpty() && (m_type == Png || m_type == Jpeg);
+}
+
+QSize Picture::naturalSize() const
+{
+    if (!shown())
+        return QSize();
+    QBuffer buffer;
+    buffer.setData(m_data);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer, m_type == Png ? "PNG" : "JPEG").size();
+}
+
 QImage Picture::image() const
 {
     QImage image;
-    if (m_tooBig || m_data.isEmpty() || (m_type != Png && m_type != Jpeg))
-        return image;
-    if (!image.loadFromData(m_data, m_type == Png ? "PNG" : "JPEG"))
+    if (!shown() || !image.loadFromData(m_data, m_type == Png ? "PNG" : "JPEG"))
         return QImage();
     return image;
 }
@@ -67,7 +84,7 @@ QSizeF Picture::shownSize(QSize natural) const
 {
     const auto scaled = [](int goal, int scale, int size) {
         const qreal shown = goal > 0 ? qreal(goal) / twipsPerPixel : size;
-        return scale > 0 && scale <= 10000 ? shown * scale / 100 : shown;
+        return std::min(scale > 0 && scale <= 10000 ? shown * scale / 100 : shown, maxShownSide);
     };
     return QSizeF(scaled(m_widthGoal, m_scaleX, natural.width()), scaled(m_heightGoal, m_scaleY, natural.height()));
 }

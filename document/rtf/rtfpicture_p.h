@@ -15,6 +15,7 @@ class Picture
 {
 public:
     static constexpr qsizetype maxBytes = 32 * 1024 * 1024;
+    static constexpr qreal maxShownSide = 16384; // pixels
 
     // \pngblip, \jpegblip, the other kinds, \picwN ... \picscaleyN.
     void word(Word word, int parameter);
@@ -22,14 +23,20 @@ public:
     void hexText(QByteArrayView text);
     void binary(QByteArrayView bytes);
 
+    // The picture's size as its header gives it, without decoding it; invalid
+    // when it is not to be shown (another kind, too big, broken data).
+    QSize naturalSize() const;
     // The picture, or a null image when it is not to be shown (another kind,
     // too big, broken data).
     QImage image() const;
     // The size to show an image of that natural size at, in pixels: the goal
-    // size (\picwgoalN, twips) or the natural one, scaled by \picscalexN per cent.
+    // size (\picwgoalN, twips) or the natural one, scaled by \picscalexN per
+    // cent, at most maxShownSide.
     QSizeF shownSize(QSize natural) const;
 
 private:
+    bool shown() const;
+
     enum Type { None, Png, Jpeg, Other } m_type = None;
     QByteArray m_data;
     int m_nibble = -1;

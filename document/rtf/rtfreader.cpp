@@ -19,7 +19,7 @@ void RtfReader::Private::groupStart()
 {
     if (done)
         return;
-    flushDoubleBytes();
+    flushDecoder();
     starPending = false;
     ucSkip = 0;
     if (stack.empty()) {
@@ -46,7 +46,7 @@ void RtfReader::Private::groupEnd()
 {
     if (ignoring())
         return;
-    flushDoubleBytes();
+    flushDecoder();
     starPending = false;
     ucSkip = 0;
     if (overflowDepth > 0) {
@@ -66,7 +66,7 @@ void RtfReader::Private::groupEnd()
     }
     stack.pop_back();
     formatDirty = true;
-    codepageDirty = true;
+    decoder.fontChanged();
 }
 
 void RtfReader::Private::controlSymbol(char symbol)
@@ -87,7 +87,7 @@ void RtfReader::Private::controlSymbol(char symbol)
     default:
         break;
     }
-    flushDoubleBytes();
+    flushDecoder();
     const Dest dest = top().dest;
     if (dest != Dest::Normal && dest != Dest::FieldInstruction)
         return;
@@ -154,7 +154,7 @@ void RtfReader::Private::binary(QByteArrayView bytes)
 void RtfReader::Private::finishDocument()
 {
     tokenizer.finish();
-    // A truncated file ends here, with what was read.
+    // A file cut short (or cut at maxBlocks) ends here, with what was read.
     if (!stack.empty() && !done)
         endDocument();
 }
@@ -167,7 +167,7 @@ RtfReader::~RtfReader() = default;
 
 bool RtfReader::addData(QByteArrayView piece)
 {
-    if (d->rejected || d->finished)
+    if (d->rejected || d->finished || d->truncated)
         return !d->rejected;
     static constexpr QByteArrayView signature("{\\rtf");
     if (d->head.size() < signature.size()) {
@@ -188,6 +188,11 @@ bool RtfReader::addData(QByteArrayView piece)
     d->tokenizer.feed(piece);
     d->cursor.endEditBlock();
     return true;
+}
+
+bool RtfReader::truncated() const
+{
+    return d->truncated;
 }
 
 bool RtfReader::finish()

@@ -28,6 +28,14 @@ public:
     // was not RTF (including input shorter than "{\rtf").
     bool finish();
 
+    // The document holds at most this many blocks (paragraphs and table
+    // cells): an empty paragraph costs about 100 bytes however short the file
+    // that asks for it, so the rest of a file that asks for more is dropped.
+    static constexpr int maxBlocks = 500'000;
+    // True once the document reached maxBlocks and the rest of the input was
+    // dropped; the caller need feed no more.
+    bool truncated() const;
+
 private:
     class Private;
     std::unique_ptr<Private> d;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "document/rtf/rtfcodepage.h"
 #include "document/rtf/rtfcolortable_p.h"
 #include "document/rtf/rtfcontrolwords_p.h"
 #include "document/rtf/rtffonttable_p.h"
@@ -8,6 +7,7 @@
 #include "document/rtf/rtfreader.h"
 #include "document/rtf/rtfstate_p.h"
 #include "document/rtf/rtftablebuilder_p.h"
+#include "document/rtf/rtftextdecoder_p.h"
 #include "document/rtf/rtftokenizer.h"
 
 #include <QTextCharFormat>
@@ -27,6 +27,8 @@ public:
     static constexpr int maxGroupDepth = 500;
     static constexpr int maxFields = 64;
     static constexpr int maxFieldInstruction = 4096;
+    // Decoded pictures of one document, in bytes (a 5000 x 5000 picture takes 100 MB).
+    static constexpr qint64 maxPictureBytes = 128 * 1024 * 1024;
 
     explicit Private(QTextDocument *document);
     ~Private() override;
@@ -47,20 +49,26 @@ public:
     QByteArray head;
     bool rejected = false;
     bool finished = false;
+    bool truncated = false; // the document reached maxBlocks
 
 private:
     Rtf::State &top() { return stack.back(); }
-    bool ignoring() const { return done || stack.empty(); }
+    bool ignoring() const { return done || truncated || stack.empty(); }
 
     // rtfdispatch.cpp
-    void documentWord(Rtf::Word word, bool hasParameter, int parameter);
+    void destinationWord(Rtf::Word word);
+    void unicodeWord(Rtf::Word word, int parameter);
+    void documentWord(Rtf::WordInfo info, bool hasParameter, int parameter);
+    void documentSetting(Rtf::Word word, int parameter);
+    void characterWord(Rtf::Word word);
+    void tableEnd(Rtf::Word word);
     void startFieldResult();
 
     // rtfparagraphs.cpp
     void decodeBytes(QByteArrayView bytes);
     void appendChars(QStringView chars);
     void appendChar(char16_t c) { appendChars(QStringView(&c, 1)); }
-    void flushDoubleBytes();
+    void flushDecoder();
     void flushText();
     void ensureFormat();
     void setParagraphFormat();
@@ -71,6 +79,7 @@ private:
     void endCell(int level);
     void endRow(int level);
     void finishPicture();
+    QString placeholderName();
     void endDocument();
 
     std::vector<Rtf::State> stack;
@@ -85,22 +94,18 @@ private:
     QString pending;
     QTextCharFormat pendingFormat;
     bool formatDirty = true;
-    // The code page of the text, worked out again when the font may have changed.
-    bool codepageDirty = true;
-    int codepage = 1252;
-    bool wingdings = false;
-    const RtfCodepage::Table *codepageTable = nullptr;
+    Rtf::TextDecoder decoder;
     bool blockPending = false;
     QTextCharFormat pendingBlockFormat;
-    QByteArray doubleBytes;
-    int doubleBytesCodepage = 0;
 
     std::vector<QString> fields; // instruction text of each open field
     Rtf::Picture picture;
     int pictureCount = 0;
+    qint64 pictureBytes = 0; // decoded pictures so far
+    bool placeholderAdded = false;
     int footnoteCount = 0;
 
-    Rtf::TableBuilder tables{cursor, colors};
+    Rtf::TableBuilder tables{cursor, colors, maxBlocks};
 
     // The paragraph ended last, for the spacing between paragraphs of one style.
     // A cursor, not a QTextBlock: the table builder's cell merges remove

@@ -51,7 +51,7 @@ struct RowDef
     int borderTarget = -1; // the side the border words describe: 0-5 the row's, 6-9 the next cell's
 };
 
-// Applies a row-definition word (isRowDefinition) to def.
+// Applies a word of kind WordKind::RowDefinition to def.
 void applyRowWord(RowDef &def, Word word, int parameter);
 
 } // namespace Rtf

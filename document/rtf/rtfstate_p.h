@@ -12,8 +12,21 @@
 namespace Rtf {
 
 constexpr int twipsPerPixel = 15; // 1440 twips per inch, 96 pixels per inch
-constexpr int maxTableDepth = 8;
+// Qt lays a table's cells out twice (once at unbounded width to measure them,
+// once at their width), and so a table nested n deep 2^(n-1) times over: 1,000
+// rows 8 deep took seconds. Content nested deeper goes into the cells of the
+// deepest table kept.
+constexpr int maxTableDepth = 3;
 constexpr int maxTabs = 64;
+// Lengths of a paragraph (indents, spacing, tab stops) and a picture's goal
+// size are kept within 22 inches, the widest page a word processor offers:
+// Qt measures layout in 26.6 fixed point, whose range ends at 33 million
+// pixels, and a length past it (\li2147483647) leaves the layout undefined.
+constexpr int maxTwips = 31680;
+constexpr int boundedTwips(int twips)
+{
+    return twips < -maxTwips ? -maxTwips : twips > maxTwips ? maxTwips : twips;
+}
 
 // Where the text of a group goes.
 enum class Dest : uint8_t { Normal, Skip, FontTable, ColorTable, FieldInstruction, Picture };

@@ -3,6 +3,7 @@
 #include "document/rtf/rtfcolortable_p.h"
 #include "document/rtf/rtfformats_p.h"
 
+#include <QTextDocument>
 #include <QTextTable>
 
 #include <algorithm>
@@ -210,7 +211,8 @@ void TableBuilder::addEdge(TableLevel &t, int edge, int laidOut)
         t.edges.append(edge); // the new table's one column
         return;
     }
-    if (t.columns >= maxTableColumns || (at < t.edges.size() && t.rowsBefore + t.row > maxRegridRows))
+    if (t.columns >= maxTableColumns || (at < t.edges.size() && t.rowsBefore + t.row > maxRegridRows)
+        || !roomForColumn(t))
         return;
     if (at == t.edges.size())
         t.table->appendColumns(1);
@@ -258,7 +260,7 @@ void TableBuilder::nextCell(TableLevel &t)
     if (t.cell < t.cellColumns.size()) {
         column = t.cellColumns.at(t.cell);
     } else {
-        if (t.columnEnd >= t.columns && t.columns < maxTableColumns) {
+        if (t.columnEnd >= t.columns && t.columns < maxTableColumns && roomForColumn(t)) {
             t.table->appendColumns(1);
             ++t.columns;
             t.edges.clear();
@@ -275,6 +277,11 @@ void TableBuilder::nextCell(TableLevel &t)
     t.column = column;
     t.columnEnd = column + std::max(t.cell < t.cellSpans.size() ? t.cellSpans.at(t.cell) : 1, 1);
     m_cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
+}
+
+bool TableBuilder::roomForColumn(const TableLevel &t) const
+{
+    return qint64(m_cursor.document()->blockCount()) + t.rows <= m_maxBlocks;
 }
 
 // Merges the runs of cells continuing down that ended before row endedBefore.
@@ -306,7 +313,8 @@ void TableBuilder::close()
         QList<QTextLength> widths;
         int previous = level.left;
         for (const int x : std::as_const(level.edges)) {
-            const qreal width = std::min(qreal(x - previous) / twipsPerPixel, maxColumnWidth);
+            // In 64 bits: edges may lie anywhere in the int range (\trleft-2147483648).
+            const qreal width = std::min(qreal(qint64(x) - previous) / twipsPerPixel, maxColumnWidth);
             widths.append(QTextLength(QTextLength::FixedLength, width));
             previous = x;
         }

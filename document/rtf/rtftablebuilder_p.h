@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextFormat>
 
+#include <climits>
 #include <vector>
 
 class QTextTable;
@@ -84,7 +85,12 @@ public:
     static constexpr int maxRegridRows = 512;
     static constexpr qreal maxColumnWidth = 4000; // pixels
 
-    TableBuilder(QTextCursor &cursor, const ColorTable &colors) : m_cursor(cursor), m_colors(colors) {}
+    // maxBlocks: a new column is added only while the document stays within
+    // that many blocks (a column adds a cell to every row of the table).
+    TableBuilder(QTextCursor &cursor, const ColorTable &colors, int maxBlocks = INT_MAX)
+        : m_cursor(cursor), m_colors(colors), m_maxBlocks(maxBlocks)
+    {
+    }
 
     // The row definition the row-definition words describe: the outermost
     // table's, which comes before its cells, or the last nested row's
@@ -119,11 +125,13 @@ private:
     void addEdge(TableLevel &level, int edge, int laidOut);
     void splitColumn(TableLevel &level, int column, int laidOut);
     void nextCell(TableLevel &level);
+    bool roomForColumn(const TableLevel &level) const;
     void mergeRuns(TableLevel &level, int endedBefore);
     void formatRow(TableLevel &level, const RowDef &def, bool lastRow);
 
     QTextCursor &m_cursor;
     const ColorTable &m_colors;
+    int m_maxBlocks;
     std::vector<TableLevel> m_tables;
     RowDef m_rowDef;       // the outermost table's row in force
     RowDef m_nestedRowDef; // the last nested row's, which follows its cells

@@ -17,7 +17,7 @@ public:
     void groupEnd() override { m_table.endGroup(); }
     void controlWord(QByteArrayView name, bool, int parameter) override
     {
-        m_table.tableWord(Rtf::lookUpWord(name), parameter);
+        m_table.tableWord(Rtf::lookUpWord(name).word, parameter);
     }
     void controlSymbol(char) override {}
     void text(QByteArrayView bytes) override { m_table.tableText(bytes); }

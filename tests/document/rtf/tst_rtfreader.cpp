@@ -1,7 +1,10 @@
 #include "support/rtfdocument.h"
 #include "support/testmain.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QtTest>
@@ -21,6 +24,8 @@ private slots:
     void groups_nested_restoreState();
     void hostileInput_endsCleanly_data();
     void hostileInput_endsCleanly();
+    void links_addressesAndHyperlinkFields_shownAsLinks();
+    void pictures_pastTheBudget_placeholdersOfTheirSize();
     void fuzzRegressions_endCleanly_data();
     void fuzzRegressions_endCleanly();
 };
@@ -56,6 +61,9 @@ void TestRtfReader::text_data()
 
     QTest::newRow("negative u") << QByteArray("\\u-4064?") << u"\uF020"_qs;
     QTest::newRow("surrogate pair") << QByteArray("\\u-10179?\\u-8694?") << u"😊"_qs;
+    QTest::newRow("lone high surrogates") << QByteArray("\\u55357?\\u55357?x") << u"\uFFFD\uFFFDx"_qs;
+    QTest::newRow("lone low surrogate") << QByteArray("a\\u56832?b") << u"a\uFFFDb"_qs;
+    QTest::newRow("high surrogate before a group") << QByteArray("\\u55357?{\\b x}") << u"\uFFFDx"_qs;
     QTest::newRow("uc0 has no fallback") << QByteArray("\\uc0\\u1046 X") << u"ЖX"_qs;
     QTest::newRow("fallback as hex") << QByteArray("\\u1046\\'c6X") << u"ЖX"_qs;
     QTest::newRow("uc is scoped to the group") << QByteArray("{\\uc2 \\u1046??}\\u1047?x") << u"ЖЗx"_qs;
@@ -211,6 +219,88 @@ void TestRtfReader::fuzzRegressions_endCleanly()
     const qsizetype fuzzPiece = uint8_t(data.back()) % 64 + 1;
     for (const qsizetype piece : {fuzzPiece, qsizetype(1), qsizetype(5), qsizetype(64), qsizetype(64 * 1024)})
         QCOMPARE(plainText(*read(data, piece)), whole);
+}
+
+// The links of a document in order: the text of each and its address.
+using Links = QList<QPair<QString, QString>>;
+static Links linksOf(const QTextDocument &document)
+{
+    Links links;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString previousHref;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const QString href = format.isAnchor() ? format.anchorHref() : QString();
+            if (!href.isEmpty() && href == previousHref)
+                links.back().first += it.fragment().text(); // one link in several formats
+            else if (!href.isEmpty())
+                links.append({it.fragment().text(), href});
+            previousHref = href;
+        }
+    }
+    return links;
+}
+
+void TestRtfReader::links_addressesAndHyperlinkFields_shownAsLinks()
+{
+    const QByteArray data = fixture("links.rtf");
+    const auto document = read(data);
+    QCOMPARE(plainText(*document),
+             u"see www.example.org. or http://b.example.org/a?x=1, then the page and ftp://f.example.org/\n"
+             "mailto:someone@example.org\n"
+             "no link: xhttp://a.b and www. alone"_qs);
+    const Links expected = {
+        {"www.example.org", "http://www.example.org"},
+        {"http://b.example.org/a?x=1", "http://b.example.org/a?x=1"},
+        {"the page", "https://example.org/page#part"},
+        {"ftp://f.example.org/", "ftp://f.example.org/"},
+        {"mailto:someone@example.org", "mailto:someone@example.org"},
+    };
+    QCOMPARE(linksOf(*document), expected);
+    // Every link looks like one, the field's own colour and the run's bold aside.
+    const QColor linkColor = QGuiApplication::palette().color(QPalette::Link);
+    for (const QString &word : {u"www"_qs, u"http"_qs, u"page"_qs, u"ftp"_qs, u"mailto"_qs}) {
+        const QTextCharFormat format = formatOf(*document, word);
+        QVERIFY2(format.fontUnderline(), qPrintable(word));
+        QCOMPARE(format.foreground().color(), linkColor);
+    }
+    QCOMPARE(formatOf(*document, "http").fontWeight(), QFont::Bold);
+    QVERIFY(!formatOf(*document, "see").isAnchor());
+    // Cut anywhere, the pieces make the same links.
+    for (const qsizetype piece : {1, 7})
+        QCOMPARE(linksOf(*read(data, piece)), expected);
+}
+
+void TestRtfReader::pictures_pastTheBudget_placeholdersOfTheirSize()
+{
+    // Each picture unpacks to 36 MB: the budget takes three, the rest stand in
+    // grey at their size; a small one past the budget is a placeholder too.
+    QImage big(3000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(big.save(&buffer, "PNG"));
+    QByteArray data = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 5; ++i)
+        data += "{\\pict\\pngblip\\picwgoal" + QByteArray::number(1500 + i * 15) + " " + png.toHex() + "}\\par ";
+    data += "}";
+    const auto document = read(data);
+
+    QList<QTextImageFormat> images;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                images.append(it.fragment().charFormat().toImageFormat());
+    QCOMPARE(images.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(images.at(i).name()));
+        QCOMPARE(resource.metaType(), QMetaType::fromType<QImage>());
+        const QSize decoded = resource.value<QImage>().size();
+        QCOMPARE(decoded, i < 3 ? QSize(3000, 3000) : QSize(1, 1));
+        QCOMPARE(images.at(i).width(), 100.0 + i); // the goal, in pixels
+        QCOMPARE(images.at(i).height(), 3000.0);
+    }
 }
 
 TALVIR_TEST_MAIN(TestRtfReader)

@@ -178,6 +178,8 @@ void TestRtfTableBuilder::tableGrid_boundaries_columnWidthsAndLeftMargin_data()
         << u"nested-table-widths.rtf"_qs << u"outer"_qs << 1 << QList<qreal>{207.2, 200} << 0.0;
     QTest::newRow("nested, from the definition after its first row")
         << u"nested-table-widths.rtf"_qs << u"n1"_qs << 3 << QList<qreal>{100, 60} << 0.0;
+    QTest::newRow("edges at the ends of the int range: widths capped")
+        << u"table-extreme-edges.rtf"_qs << u"e1"_qs << 1 << QList<qreal>{4000, 4000} << 0.0;
 }
 
 void TestRtfTableBuilder::tableGrid_boundaries_columnWidthsAndLeftMargin()
