@@ -79,11 +79,12 @@ public:
         }
         return true;
     }
+    // The RTF reader's own bound on paragraphs and cells cuts the text too.
     bool full() const override
     {
-        return length() > m_capacity || m_document->blockCount() > maxParagraphs;
+        return length() > m_capacity || m_document->blockCount() > maxParagraphs || m_reader.truncated();
     }
-    bool truncated() const override { return m_truncated; }
+    bool truncated() const override { return m_truncated || m_reader.truncated(); }
 
 private:
     // A paragraph costs some hundred bytes in the document and as much again

@@ -3,6 +3,7 @@
 // of memory then fails one row instead of the whole test.
 //
 //   hostileprobe document PATH      the view's load
+//   hostileprobe show PATH          the view's load, then the whole document laid out at a window's width
 //   hostileprobe shrink PATH        the view's load; the file is cut to 0 bytes after the first piece
 //   hostileprobe vanish PATH        the view's load; the file is deleted after the first piece
 //   hostileprobe lines PATH         the line list's load
@@ -212,6 +213,12 @@ QString run(const QStringList &arguments)
     const QString target = arguments.value(2);
     if (command == u"document")
         return describe(DocumentLoader::load(pathArgument(target)));
+    if (command == u"show") {
+        const LoadedDocument loaded = DocumentLoader::load(pathArgument(target));
+        loaded.document->setTextWidth(800);
+        const QSizeF size = loaded.document->size(); // lays out every paragraph and table
+        return describe(loaded) + (size.height() > 0 ? QString() : QStringLiteral(" not laid out"));
+    }
     if (command == u"shrink" || command == u"vanish")
         return loadChanging(target, command == u"vanish");
     if (command == u"lines") {
@@ -228,7 +235,7 @@ QString run(const QStringList &arguments)
         return restoreFont(target);
     if (command == u"view")
         return showInView(target);
-    return QStringLiteral("usage: hostileprobe document|shrink|vanish|lines|choose|font|view ...");
+    return QStringLiteral("usage: hostileprobe document|show|shrink|vanish|lines|choose|font|view ...");
 }
 
 } // namespace

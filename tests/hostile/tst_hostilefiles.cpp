@@ -47,6 +47,41 @@ private:
         write(folder + "/font.dat", fontDat);
     }
 
+    // A PNG of one colour: small as a file, width x height x 4 bytes decoded.
+    static QByteArray pngOf(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }
+
+    // Every numeric control word the reader acts on, at the ends of the int
+    // range and past them, in the places where it counts.
+    static QByteArray extremeParameters()
+    {
+        QByteArray body;
+        for (const QByteArray value : {"-2147483649", "-2147483648", "-2147483647", "2147483647", "2147483648"}) {
+            for (const char *word : {"b", "i", "ul", "f", "fs", "cf", "cb", "highlight", "up", "dn", "v", "caps"})
+                body += "{\\" + QByteArray(word) + value + " a}";
+            for (const char *word : {"li", "ri", "fi", "sb", "sa", "sl", "tx", "s", "cbpat", "cfpat", "shading"})
+                body += "\\pard\\" + QByteArray(word) + value + "\\li720\\tx1440 b\\tab c\\par";
+            body += "\\pard\\sl" + value + "\\slmult" + value + " d\\par\\pard\\li" + value + "\\fi" + value + " e\\par";
+            body += "\\trowd\\trleft" + value + "\\clcbpat" + value + "\\clcfpat" + value + "\\clshdng" + value
+                + "\\clbrdrt\\brdrs\\brdrw" + value + "\\brdrcf" + value + "\\cellx" + value
+                + "\\cellx2147483647\\intbl\\itap" + value + " f\\cell g\\cell\\row\\pard";
+            body += "{\\pict\\pngblip\\picw" + value + "\\pich" + value + "\\picwgoal" + value + "\\pichgoal" + value
+                + "\\picscalex" + value + "\\picscaley" + value + " " + pngOf(2, 2).toHex() + "}";
+            body += "{\\uc" + value + "\\u" + value + " hi}{\\ansicpg" + value + "\\deff" + value + " \\'c6}";
+        }
+        return "{\\rtf1\\ansi{\\fonttbl{\\f-2147483648\\fcharset-2147483648\\cpg2147483647 A;}{\\f2147483647\\fcharset2147483647"
+               "\\cpg-2147483648 B;}}{\\colortbl;\\red2147483647\\green-2147483648\\blue2147483648;}"
+            + body + "{\\pict\\pngblip\\bin2147483647 x}}";
+    }
+
     static QByteArray repeated(const QByteArray &line, int times)
     {
         QByteArray bytes;
@@ -151,6 +186,19 @@ private slots:
         write("quote-half.rtf", "{\\rtf1\\ansi text\\'e");
         write("unicode-end.rtf", "{\\rtf1\\ansi text\\u");
         write("unicode-number-end.rtf", "{\\rtf1\\ansi text\\u1040");
+
+        // RTF that asks for much from little: pictures that unpack to 100 MB
+        // each, tables nested deep, lone surrogates, rows by the hundred
+        // thousand, paragraphs by the million, numbers at the ends of the int range.
+        write("pictures.rtf", "{\\rtf1\\ansi " + repeated("{\\pict\\pngblip " + pngOf(5000, 5000).toHex() + "}\\par ", 12) + "}");
+        write("nested-rows.rtf",
+              "{\\rtf1\\ansi \\trowd\\cellx9000 "
+                  + repeated("\\pard\\intbl\\itap8 x\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}\n", 1000)
+                  + "\\itap7 y\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}\\itap1 z\\cell\\row}");
+        write("surrogates.rtf", "{\\rtf1\\ansi " + repeated("\\u55357?", 50'000) + "}");
+        write("rows.rtf", "{\\rtf1\\ansi " + repeated("\\trowd\\cellx1000\\intbl a\\cell\\row\n", 200'000) + "}");
+        write("paragraphs.rtf", "{\\rtf1\\ansi " + repeated("\\par", 4'000'000) + "}");
+        write("extremes.rtf", extremeParameters());
 
         // Catalogues.
         QByteArray manyNames;
@@ -275,6 +323,22 @@ private slots:
             R"(loaded mode=rich chars=\d blocks=1 truncated=0)");
         row("document: \\u with its number at the end", {"document", "%D/unicode-number-end.rtf"},
             R"(loaded mode=rich chars=\d blocks=1 truncated=0)");
+        // RTF that asks for much from little, read and laid out: within the
+        // limits, and what is beyond the document's means is cut and said so.
+        row("shown: 12 pictures of 5000 x 5000 (1.2 GB decoded)", {"show", "%D/pictures.rtf"},
+            "loaded mode=rich chars=23 blocks=12 truncated=0");
+        row("shown: 1,000 rows in tables nested 8 deep", {"show", "%D/nested-rows.rtf"},
+            R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
+        row("shown: 50,000 lone surrogates", {"show", "%D/surrogates.rtf"},
+            "loaded mode=rich chars=50000 blocks=1 truncated=0");
+        // Read only: Qt lays a table cell out in about 40 us, 8 s for these,
+        // which the view does part by part (100 rows) while it shows the first.
+        row("document: 200,000 one-cell rows", {"document", "%D/rows.rtf"},
+            "loaded mode=rich chars=402000 blocks=202001 truncated=0", WholeCapacity);
+        row("shown: 4,000,000 empty paragraphs", {"show", "%D/paragraphs.rtf"},
+            R"(loaded mode=rich chars=\d+ blocks=500000 truncated=1)", WholeCapacity);
+        row("shown: every numeric word at the ends of the int range", {"show", "%D/extremes.rtf"},
+            R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
 
         // Catalogues.
         row("catalogue: 100,000 names", {"choose", "%D/many", "%D/many.text"},
