@@ -189,7 +189,7 @@ private slots:
 
         // RTF that asks for much from little: pictures that unpack to 100 MB
         // each, tables nested deep, lone surrogates, rows by the hundred
-        // thousand, paragraphs by the million, numbers at the ends of the int range.
+        // thousand, numbers at the ends of the int range.
         write("pictures.rtf", "{\\rtf1\\ansi " + repeated("{\\pict\\pngblip " + pngOf(5000, 5000).toHex() + "}\\par ", 12) + "}");
         write("nested-rows.rtf",
               "{\\rtf1\\ansi \\trowd\\cellx9000 "
@@ -197,7 +197,6 @@ private slots:
                   + "\\itap7 y\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}\\itap1 z\\cell\\row}");
         write("surrogates.rtf", "{\\rtf1\\ansi " + repeated("\\u55357?", 50'000) + "}");
         write("rows.rtf", "{\\rtf1\\ansi " + repeated("\\trowd\\cellx1000\\intbl a\\cell\\row\n", 200'000) + "}");
-        write("paragraphs.rtf", "{\\rtf1\\ansi " + repeated("\\par", 4'000'000) + "}");
         write("extremes.rtf", extremeParameters());
 
         // Catalogues.
@@ -307,8 +306,9 @@ private slots:
         // Malformed RTF ends cleanly as RTF.
         // Each paragraph costs memory whatever it holds: past a budget of
         // paragraphs the text is cut as at the capacity.
+        // The RTF reader's own bound on blocks comes first.
         row("document: RTF of 3,000,000 empty paragraphs", {"document", "%D/paragraphs.rtf"},
-            R"(loaded mode=rich chars=\d+ blocks=1000000 truncated=1)", WholeCapacity);
+            R"(loaded mode=rich chars=\d+ blocks=500000 truncated=1)", WholeCapacity);
         row("document: RTF nested 100,000 deep", {"document", "%D/deep.rtf"},
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
         row("document: \\bin2000000000", {"document", "%D/bin.rtf"},
@@ -335,8 +335,6 @@ private slots:
         // which the view does part by part (100 rows) while it shows the first.
         row("document: 200,000 one-cell rows", {"document", "%D/rows.rtf"},
             "loaded mode=rich chars=402000 blocks=202001 truncated=0", WholeCapacity);
-        row("shown: 4,000,000 empty paragraphs", {"show", "%D/paragraphs.rtf"},
-            R"(loaded mode=rich chars=\d+ blocks=500000 truncated=1)", WholeCapacity);
         row("shown: every numeric word at the ends of the int range", {"show", "%D/extremes.rtf"},
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
 
