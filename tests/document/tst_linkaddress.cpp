@@ -1,4 +1,5 @@
 #include "document/linkaddress.h"
+#include "support/testmain.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -61,5 +62,5 @@ void TestLinkAddress::setLinkFormat_looksLikeALink()
     QCOMPARE(format.fontWeight(), QFont::Bold); // the rest of the format stays
 }
 
-QTEST_MAIN(TestLinkAddress)
+TALVIR_TEST_MAIN(TestLinkAddress)
 #include "tst_linkaddress.moc"

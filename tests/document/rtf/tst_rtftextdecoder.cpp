@@ -1,4 +1,5 @@
 #include "document/rtf/rtftextdecoder_p.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -117,5 +118,5 @@ void TestRtfTextDecoder::fontChanged_asksForTheFontAgain()
     QVERIFY(!decoder.fontKnown());
 }
 
-QTEST_GUILESS_MAIN(TestRtfTextDecoder)
+TALVIR_GUILESS_TEST_MAIN(TestRtfTextDecoder)
 #include "tst_rtftextdecoder.moc"
