@@ -1,3 +1,5 @@
+#include "support/testmain.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -403,4 +405,3 @@ private slots:
 
 TALVIR_GUILESS_TEST_MAIN(TestHostileFiles)
 #include "tst_hostilefiles.moc"
-#include "support/testmain.h"
