@@ -76,10 +76,23 @@ QList<LinkAddress> linkAddresses(QStringView text)
     return found;
 }
 
+namespace {
+
+// The palette's link colour. Without a GUI application (a command-line tool, a
+// test on a bare core application) there is no palette to ask: Qt's default.
+QColor linkColor()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QGuiApplication::palette().color(QPalette::Link);
+    return QColor(Qt::blue);
+}
+
+} // namespace
+
 void setLinkFormat(QTextCharFormat &format, const QString &href)
 {
     format.setAnchor(true);
     format.setAnchorHref(href);
     format.setFontUnderline(true);
-    format.setForeground(QGuiApplication::palette().color(QPalette::Link));
+    format.setForeground(linkColor());
 }
