@@ -46,11 +46,17 @@ display_written() { [ -n "$(head -n1 "$work/display" 2>/dev/null)" ]; }
 wait_for display_written || { echo "no free display"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 wait_for xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "display $DISPLAY does not answer"; exit 1; }
-openbox >/dev/null 2>&1 &
-pids+=($!)
-# The window manager is up once it names itself on the root window.
+# The window manager is up once it names itself on the root window. It once
+# in a few runs ends at start without a word; a second start then succeeds.
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for wm_running || { echo "openbox did not start"; exit 1; }
+wm_started_or_ended() { wm_running || ! kill -0 "$wm_pid" 2>/dev/null; }
+start_wm() {
+    openbox >>"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    pids+=("$wm_pid")
+    wait_for wm_started_or_ended && wm_running
+}
+start_wm || start_wm || start_wm || { echo "openbox did not start: $(cat "$work/openbox.log")"; exit 1; }
 
 passed=0
 failed=0
