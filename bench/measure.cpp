@@ -93,18 +93,6 @@ private:
 
 double nowMs(const QElapsedTimer &clock) { return clock.nsecsElapsed() / 1e6; }
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 void pumpFor(int ms)
 {
     QElapsedTimer timer;

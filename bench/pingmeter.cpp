@@ -22,7 +22,9 @@
 namespace {
 constexpr quint8 xcbClientMessage = 33; // XCB_CLIENT_MESSAGE
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
+} // namespace
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -33,7 +35,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     }
     return true;
 }
-} // namespace
 
 PingMeter::PingMeter(QWidget *window)
 {
@@ -58,7 +59,7 @@ PingMeter::PingMeter(QWidget *window)
         m_helper.start(script, arguments);
     else
         m_helper.start(QStringLiteral("python3"), QStringList{script} + arguments);
-    if (!waitFor([&] { return m_pinged || m_helper.state() == QProcess::NotRunning; }, 10'000)
+    if (!waitUntil([&] { return m_pinged || m_helper.state() == QProcess::NotRunning; }, 10'000)
         || !m_pinged) {
         std::fprintf(stderr, "  the stall meter did not start\n");
         ::close(m_fifo);
@@ -104,7 +105,7 @@ QList<std::pair<QString, double>> PingMeter::finish()
         return worst;
     send("quit\n");
     // Keep answering its pings while it winds down.
-    waitFor([&] { return m_helper.state() == QProcess::NotRunning; }, 30'000);
+    waitUntil([&] { return m_helper.state() == QProcess::NotRunning; }, 30'000);
     for (const QByteArray &line : m_helper.readAllStandardOutput().split('\n')) {
         const QJsonObject span = QJsonDocument::fromJson(line).object();
         if (span.contains("worst_ms"))

@@ -5,9 +5,14 @@
 #include <QProcess>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class QWidget;
+
+// Turns the event loop until done() holds or timeoutMs have passed; false on
+// the timeout. The benchmark's one way to wait for a window, a paint or a child.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 
 // The same stall measured from outside the process: a helper (stallmeter.py,
 // given in TALVIR_BENCH_STALLMETER) sends the window a window-manager ping
