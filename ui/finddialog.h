@@ -76,6 +76,11 @@ private:
     void showState();
     void place();
 
+    // Opened centred before the window manager had framed the window: centre
+    // it again by its outer size once the frame is known. Declared before the
+    // child widgets: creating them sends events that event() already reads.
+    bool m_centreWhenFramed = false;
+
     QLineEdit *m_field;
     QRadioButton *m_up;
     QRadioButton *m_down;
@@ -87,7 +92,4 @@ private:
     QString m_findText;
     FindOptions m_options;
     std::optional<QPoint> m_remembered;
-    // Opened centred before the window manager had framed the window: centre
-    // it again by its outer size once the frame is known.
-    bool m_centreWhenFramed = false;
 };
