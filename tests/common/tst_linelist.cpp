@@ -9,8 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 using Lines = QList<QByteArray>;
 
@@ -86,16 +88,27 @@ private slots:
     void load_notRegularFile_reportsCannotOpen_data()
     {
         QTest::addColumn<QString>("name");
+#ifdef Q_OS_WIN
+        // Windows opens the device for these names in any folder.
+        QTest::newRow("device NUL") << "NUL";
+        QTest::newRow("device name with an extension") << m_dir.filePath("con.txt");
+#else
         QTest::newRow("character device") << "/dev/null";
+#endif
         QTest::newRow("folder") << m_dir.path();
+#ifdef Q_OS_UNIX
+        // On Windows QFile::link makes a shortcut (.lnk), a regular file of its own.
         QTest::newRow("link to nothing") << m_dir.filePath("dangling");
+#endif
         QTest::newRow("empty path") << QString();
     }
 
     void load_notRegularFile_reportsCannotOpen()
     {
         QFETCH(QString, name);
+#ifdef Q_OS_UNIX
         QFile::link(m_dir.filePath("nowhere"), m_dir.filePath("dangling"));
+#endif
         LineList list;
         list.append("kept");
         QCOMPARE(failureOf([&] { list.load(QFile::encodeName(name)); }),
@@ -105,6 +118,9 @@ private slots:
 
     void load_linkToFile_readsTheFile()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("QFile::link makes a shortcut (.lnk) here: a file of its own, which the file system does not follow");
+#endif
         const QByteArray target = path("target.txt");
         write(target, "a\r\nb\r\n");
         QVERIFY(QFile::link(QString::fromUtf8(target), m_dir.filePath("link.txt")));
@@ -229,6 +245,9 @@ private slots:
 
     void save_writeFails_reportsStreamWriteErrorAndKeepsOldFile()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("the write is made to fail part-way with a file-size limit (setrlimit), which Windows lacks");
+#else
         const QByteArray p = path("big.txt");
         const QByteArray old = "old content\r\n";
         write(p, old);
@@ -250,6 +269,7 @@ private slots:
         QCOMPARE(read(p), old);
         QCOMPARE(QDir(m_dir.path()).entryList({"big.txt*"}, QDir::Files | QDir::Hidden),
                  QStringList{"big.txt"});
+#endif
     }
 
     void item_outsideList_reportsPosition_data()

@@ -39,7 +39,12 @@
 
 #include <cstdio>
 #include <functional>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -238,6 +243,31 @@ QString run(const QStringList &arguments)
     return QStringLiteral("usage: hostileprobe document|show|shrink|vanish|lines|choose|font|view ...");
 }
 
+// "peak-kb N cpu-ms T": the peak resident memory (Windows: the peak working
+// set) and the processor time used, user and system.
+QByteArray usageLine()
+{
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME &time) { // 100 ns each
+        return (quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    const qint64 peakKb = qint64(memory.PeakWorkingSetSize / 1024);
+    const qint64 cpuMs = qint64((ticks(kernel) + ticks(user)) / 10'000);
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const qint64 peakKb = usage.ru_maxrss;
+    const qint64 cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+#endif
+    return "peak-kb " + QByteArray::number(peakKb) + " cpu-ms " + QByteArray::number(cpuMs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -249,10 +279,6 @@ int main(int argc, char **argv)
     } catch (const Failure &f) {
         result = QStringLiteral("failure: ") + f.message();
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-    std::printf("%s\npeak-kb %ld cpu-ms %ld\n", result.toUtf8().constData(), long(usage.ru_maxrss), cpuMs);
+    std::printf("%s\n%s\n", result.toUtf8().constData(), usageLine().constData());
     return 0;
 }

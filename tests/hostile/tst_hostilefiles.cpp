@@ -8,8 +8,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#include <winioctl.h>
+#endif
 
 // Files that are not what they claim to be, each fed to the view's load, the
 // line list's load, the chooser's lookup or the font file in a child process.
@@ -120,6 +127,23 @@ private:
         return "failure: Cannot open file " + pieces.join("%D");
     }
 
+    // A file of size bytes that takes no room on the disk. Linux leaves a hole
+    // where a file is extended; Windows (NTFS) does so only for a file marked
+    // sparse, and would write every byte otherwise.
+    bool writeSparse(const QString &name, qint64 size)
+    {
+        QFile file(at(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+#ifdef Q_OS_WIN
+        DWORD returned = 0;
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+        if (!DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr))
+            return false;
+#endif
+        return file.resize(size);
+    }
+
     // The sanitizers slow every step down several times.
     static int slowdown()
     {
@@ -137,13 +161,19 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(::mkfifo(QFile::encodeName(at("fifo.txt")).constData(), 0600) == 0);
         QVERIFY(QDir(m_dir.path()).mkdir("folder.txt"));
+#ifdef Q_OS_UNIX
+        // A pipe, links that lead nowhere, and a file no one may read. On
+        // Windows QFile::link makes a shortcut (.lnk), a regular file of its
+        // own, and a file is made unreadable only through its access list:
+        // the devices below stand in for what blocks or never ends there.
+        QVERIFY(::mkfifo(QFile::encodeName(at("fifo.txt")).constData(), 0600) == 0);
         QVERIFY(QFile::link(at("nowhere.txt"), at("dangling.txt")));
         QVERIFY(QFile::link(at("loop-b.txt"), at("loop-a.txt")));
         QVERIFY(QFile::link(at("loop-a.txt"), at("loop-b.txt")));
         write("locked.txt", "locked text\r\n");
         QVERIFY(::chmod(QFile::encodeName(at("locked.txt")).constData(), 0) == 0);
+#endif
 
         // The start of a real executable, and a real picture, under names that
         // promise text.
@@ -171,8 +201,7 @@ private slots:
         write("line-feeds.txt", QByteArray(16'000'000, '\n'));
         write("unbroken.txt", QByteArray(500'000, 'w'));
         // 4 GB of NULs that take no room on the disk.
-        write("sparse-nuls.txt", {});
-        QVERIFY(QFile::resize(at("sparse-nuls.txt"), 4LL * 1024 * 1024 * 1024));
+        QVERIFY(writeSparse("sparse-nuls.txt", 4LL * 1024 * 1024 * 1024));
         // Several pieces long (280 KB); one copy for each row that changes it.
         const QByteArray lines = repeated("line of text\r\n", 20'000);
         write("piecewise.txt", lines);
@@ -214,7 +243,11 @@ private slots:
         catalogue("more-names", "a\r\nb\r\nc\r\n", "section.txt\r\nsection.txt\r\n", "c");
         catalogue("fewer-names", "a\r\nb\r\n", "section.txt\r\nsection.txt\r\nsection.txt\r\n", "b");
         catalogue("same-file", repeated("same\r\n", 1000), repeated("piecewise.txt\r\n", 1000), "same");
-        catalogue("pipe-section", "pipe\r\n", QFile::encodeName(at("fifo.txt")) + "\r\n", "pipe");
+#ifdef Q_OS_UNIX
+        catalogue("device-section", "device\r\n", QFile::encodeName(at("fifo.txt")) + "\r\n", "device");
+#else
+        catalogue("device-section", "device\r\n", "NUL\r\n", "device");
+#endif
         QVERIFY(QFile::copy(at("piecewise.txt"), at("same-file/piecewise.txt")));
 
         // font.dat.
@@ -239,12 +272,19 @@ private slots:
             const char *name;
             QString path;
         } refused[] = {
+#ifdef Q_OS_UNIX
             {"pipe with no writer", "%D/fifo.txt"},
             {"/dev/zero", "/dev/zero"},
             {"/dev/urandom", "/dev/urandom"},
-            {"directory", "%D/folder.txt"},
             {"dangling link", "%D/dangling.txt"},
             {"link loop", "%D/loop-a.txt"},
+#else
+            // Windows opens the device for these names in any folder.
+            {"device NUL", "NUL"},
+            {"console CON with an extension", "%D/con.txt"},
+            {"port COM1", "%D/COM1"},
+#endif
+            {"directory", "%D/folder.txt"},
             {"path of 5,000 characters", longPath},
         };
         for (const char *command : {"document", "lines"}) {
@@ -253,6 +293,7 @@ private slots:
         }
 
         // Root reads a file whatever its mode; anyone else gets the file-open message.
+#ifdef Q_OS_UNIX
         if (::geteuid() == 0) {
             row("document: mode 000 (as root: read)", {"document", "%D/locked.txt"},
                 "loaded mode=plain chars=12 blocks=1 truncated=0");
@@ -261,6 +302,7 @@ private slots:
             row("document: mode 000", {"document", "%D/locked.txt"}, cannotOpen("%D/locked.txt"));
             row("lines: mode 000", {"lines", "%D/locked.txt"}, cannotOpen("%D/locked.txt"));
         }
+#endif
 
         // Binary data under names that promise text: read as plain text.
         for (const char *name : {"program.txt", "program.rtf", "program", "picture.txt", "picture.rtf", "picture"}) {
@@ -352,8 +394,13 @@ private slots:
         // Read once, not 1,000 times, which would take half a minute.
         row("catalogue: one file named 1,000 times", {"choose", "%D/same-file", "%D/same-file.text"},
             R"(chose names=1000 loads=1 loaded mode=plain chars=260000 blocks=\d+ truncated=0)");
-        row("catalogue: a section that is a pipe", {"choose", "%D/pipe-section", "%D/pipe-section.text"},
+#ifdef Q_OS_UNIX
+        row("catalogue: a section that is a pipe", {"choose", "%D/device-section", "%D/device-section.text"},
             cannotOpen("%D/fifo.txt"));
+#else
+        row("catalogue: a section that is the device NUL", {"choose", "%D/device-section", "%D/device-section.text"},
+            cannotOpen("NUL"));
+#endif
 
         // font.dat.
         row("font.dat: a folder", {"font", "%D/font-folder"},
