@@ -53,14 +53,11 @@ focus_window "$dialog"
 xdotool type --delay 20 "zzz"
 press "$dialog" Return
 box=$(wait_window '^Warning$'); check "a search for nothing shows the warning" $? "no warning"
-# Known race, reported rather than counted: the box is sometimes centred on a
-# size it had before its frame or its final size arrived (seen 9 px and 53 px
-# off under openbox), so this line shows the place without failing the run.
-if wait_for frame_at "$box" '(sw - fw) / 2' '(sh - fh) / 2'; then
-    echo "PASS: the warning's frame is centred on the screen"
-else
-    echo "KNOWN RACE: the warning's frame is not centred on the screen ($(framed_detail "$box" '(sw - fw) / 2' '(sh - fh) / 2'))"
-fi
+# The frame and the box's final size arrive in either order, and late: the
+# check waits for the frame to stand centred.
+wait_for frame_at "$box" '(sw - fw) / 2' '(sh - fh) / 2'
+check "the warning's frame is centred on the screen" $? \
+    "$(framed_detail "$box" '(sw - fw) / 2' '(sh - fh) / 2')"
 press "$box" Return
 wait_gone '^Warning$'
 press "$dialog" Escape
