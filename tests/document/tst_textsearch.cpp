@@ -89,6 +89,8 @@ private slots:
         QTest::newRow("whole word: underscore joins") << u"a_b b"_qs << u"b"_qs << 0 << 0 << true << false << true << 4;
         QTest::newRow("whole word: stress mark belongs to the word") << u"сло\u0301во сло"_qs << u"сло"_qs << 0 << 0 << true << false << true << 7;
         QTest::newRow("whole word backward") << u"сло слово"_qs << u"сло"_qs << 9 << 0 << false << false << true << 0;
+        QTest::newRow("whole word backward, overlapping candidates") << u"a-a-ab"_qs << u"a-a"_qs << 6 << 0 << false << false << true << 0;
+        QTest::newRow("whole word forward, overlapping candidates") << u"ba-a-a"_qs << u"a-a"_qs << 0 << 0 << true << false << true << 3;
         QTest::newRow("whole word single letter among words") << u"ТТ Т"_qs << u"т"_qs << 0 << 0 << true << false << true << 3;
         QTest::newRow("whole word, hyphenated text may touch a word") << u"что-то"_qs << u"-то"_qs << 0 << 0 << true << false << true << 3;
         QTest::newRow("backward, long search text at the start") << u"Абракадабра абра"_qs << u"АБРАКАДАБРА"_qs << 16 << 0 << false << false << false << 0;

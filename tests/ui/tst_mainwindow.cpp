@@ -1,3 +1,5 @@
+#include "common/failure.h"
+#include "document/documentloader.h"
 #include "ui/errorbox.h"
 #include "ui/tearofftoolbar.h"
 #include "ui/textview.h"
@@ -5,9 +7,11 @@
 #include "ui/adddictionarydialog.h"
 #include "ui/finddialog.h"
 #include "ui/notfoundwarning.h"
+#include "support/failingdevice.h"
 #include "support/testmain.h"
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -362,6 +366,49 @@ private slots:
         emit window.sectionChooser()->activated(3);
         QCOMPARE(m_boxes, QStringList{"Cannot open file b.txt."});
         QCOMPARE(viewText(window), QStringLiteral("start page\nsecond line\n"));
+    }
+
+    // What the view reports once its load has returned reaches the error
+    // box: a read error halfway (the view shows again what it showed) and a
+    // file longer than the view holds (its beginning stays shown).
+    void load_lateReports_shownInErrorBox_data()
+    {
+        QTest::addColumn<bool>("failsHalfway");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("read error halfway") << true << errorBoxText(Messages::failedToLoadStream());
+        QTest::newRow("over the capacity")
+            << false
+            << errorBoxText(u"Файл словарь.txt длиннее, чем вмещает окно (16\u00a0777\u00a0215 знаков): "
+                            "показано только его начало"_qs);
+    }
+
+    void load_lateReports_shownInErrorBox()
+    {
+        QFETCH(bool, failsHalfway);
+        QFETCH(QString, shown);
+        MainWindow window;
+        const QString before = viewText(window);
+        // Lines of 98 letters and CR LF: 99 characters each.
+        QByteArray line(98, 'w');
+        line += "\r\n";
+        std::unique_ptr<QIODevice> device;
+        if (failsHalfway) {
+            const QByteArray bytes = line.repeated(40'000);
+            device = std::make_unique<FailingDevice>(bytes, bytes.size() / 2);
+        } else {
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(line.repeated(DocumentLoader::capacity / 99 + 1000));
+            QVERIFY(buffer->open(QIODevice::ReadOnly));
+            device = std::move(buffer);
+        }
+        window.view()->load(std::move(device), ReadingMode::PlainText, u"словарь.txt"_qs);
+        QVERIFY(m_boxes.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.view()->isLoading(), 120000);
+        QCOMPARE(m_boxes, QStringList{shown});
+        if (failsHalfway)
+            QCOMPARE(viewText(window), before);
+        else
+            QCOMPARE(window.view()->document()->characterCount() - 1, DocumentLoader::capacity);
     }
 
     void help_loadsHelpText()
