@@ -55,6 +55,21 @@ install(TARGETS talvir RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/talvir")
 if(TARGET talvir_launcher)
     install(TARGETS talvir_launcher RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
+# A stripped install (cpack strips) also drops the compiler's version notes
+# (.comment), as Debian's own packaging tools do: the C runtime's start-up
+# files bring one into every binary whatever the compiler flags.
+if(CMAKE_OBJCOPY)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            foreach(binary \"${CMAKE_INSTALL_BINDIR}/talvir\" \"${CMAKE_INSTALL_LIBEXECDIR}/talvir/talvir\")
+                set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\")
+                if(EXISTS \"\${path}\")
+                    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${path}\"
+                                    COMMAND_ERROR_IS_FATAL ANY)
+                endif()
+            endforeach()
+        endif()")
+endif()
 install(DIRECTORY demo/ DESTINATION "${TALVIR_DATA_DIR}")
 install(FILES "${TALVIR_PACKAGING}/${TALVIR_DESKTOP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

@@ -20,7 +20,8 @@ if(TALVIR_PACKAGE_BUILDFLAGS)
             add_compile_options(${flags})
         endif()
     endforeach()
-    # No compiler version note in the binaries (.comment): a package's
-    # binaries carry no section that nothing reads.
+    # No compiler version note in our own objects (.comment): a package's
+    # binaries carry no section that nothing reads. The C runtime's start-up
+    # files bring theirs; a stripped install removes it (TalvirInstall.cmake).
     add_compile_options(-fno-ident)
 endif()

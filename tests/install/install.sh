@@ -1,13 +1,32 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix as a user would and checks the
 # installed tree (menu entry, AppStream metadata, icons, manual page, no
-# RUNPATH); starts the installed launcher under Xvfb in an empty HOME (the
+# RUNPATH, Debian's hardening in both binaries); starts the installed launcher under Xvfb in an empty HOME (the
 # first start fills the working folder from the bundled demo and shows the
 # start-up page; later starts change none of the user's files; a working folder
 # that cannot be made is explained in a window); then builds the .deb and checks
 # its dependencies and lintian's verdict.
 #   install.sh BUILD-DIR
+# What is tested is what a package ships: built with Debian's hardening flags
+# (-DTALVIR_PACKAGE_BUILDFLAGS=ON). When BUILD-DIR is not, the installed
+# targets alone are built so in BUILD-DIR/hardened first (the program and the
+# launcher, about a third of a full build; later runs rebuild only what changed).
 build="$(realpath "$1")"
+if ! grep -q '^TALVIR_PACKAGE_BUILDFLAGS:BOOL=ON' "$build/CMakeCache.txt"; then
+    source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+    build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
+    launcher=$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$build/CMakeCache.txt")
+    hardened="$build/hardened"
+    echo "Building the installed targets with the package's hardening flags in $hardened"
+    # The installed targets only: cpack and install then build nothing more.
+    { cmake -S "$source_dir" -B "$hardened" -G Ninja -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}" \
+          -DTALVIR_PACKAGE_BUILDFLAGS=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+          ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} \
+      && cmake --build "$hardened" --target talvir talvir_launcher talvir_icons talvir_packaging_docs; } \
+        >"$build/hardened-build.log" 2>&1 \
+        || { tail -30 "$build/hardened-build.log"; echo "FAIL: the hardened build"; exit 1; }
+    build="$hardened"
+fi
 prefix_work=$(mktemp -d)
 prefix="$prefix_work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$prefix_work/install.log" 2>&1 \
@@ -45,9 +64,42 @@ for size in 16 22 24 32 48 64 128 256; do
     file -b "$png" 2>&1 | grep -q "^PNG image data, $size x $size,"
     check "icon ${size}x${size} is a PNG of that size" $? "$(file -b "$png" 2>&1)"
 done
+# Every compilation of the build asks for the C library's checking functions,
+# optimised (without optimisation the request does nothing).
+fortified_build() {
+    local commands="$build/compile_commands.json"
+    [ -f "$commands" ] || return 1
+    ! grep '"command"' "$commands" | grep -v -e '-D_FORTIFY_SOURCE=[23] ' | grep -q . \
+        && ! grep '"command"' "$commands" | grep -vE -e ' -O[1-3s] ' | grep -q .
+}
+
+# Debian's hardening, read from the binary (the words of hardening-check):
+# prints what is missing, nothing when all is in.
+hardening_gaps() { # hardening_gaps ELF
+    local dynamic symbols
+    dynamic=$(readelf -d "$1")
+    symbols=$(readelf --dyn-syms -W "$1" | awk '$7 == "UND" {sub(/@.*/, "", $8); print $8}')
+    readelf -h "$1" | grep -q 'Type: *DYN' && echo "$dynamic" | grep -q 'FLAGS_1.*PIE' \
+        || echo "PIE"
+    readelf -l -W "$1" | grep -q GNU_RELRO || echo "read-only relocations"
+    echo "$dynamic" | grep -qE 'BIND_NOW|FLAGS_1.* NOW' || echo "bindnow"
+    echo "$symbols" | grep -qx '__stack_chk_fail' || echo "stack protector"
+    # Fortified: the checking variants of the C library's functions are used.
+    # The compiler calls one only where it knows the buffer's size; where every
+    # call is into a buffer sized at run time (the program's memcpy calls are
+    # all Qt's containers), the binary cannot show it, and the flag in every
+    # compilation of the build must. A binary that calls none of the functions
+    # there are variants of has nothing to fortify.
+    if ! echo "$symbols" | grep -qE '^__[a-z0-9_]+_chk$' \
+        && echo "$symbols" | grep -qxE '(mem(cpy|move|set)|str(n?cpy|n?cat)|v?s?n?printf|v?fprintf|read|pread64|realpath|getcwd|fgets|fread|wcs(n?cpy|n?cat))' \
+        && ! fortified_build; then
+        echo "fortify (_FORTIFY_SOURCE)"
+    fi
+    echo "$dynamic" | grep -qE 'RPATH|RUNPATH' && echo "RUNPATH"
+}
 for binary in bin/talvir libexec/talvir/talvir; do
-    out=$(readelf -d "$prefix/$binary" | grep -E 'RPATH|RUNPATH')
-    [ -z "$out" ]; check "$binary has no RUNPATH" $? "$out"
+    gaps=$(hardening_gaps "$prefix/$binary")
+    [ -z "$gaps" ]; check "$binary: PIE, relro, bindnow, stack protector, fortify, no RUNPATH" $? "missing: $(echo $gaps)"
 done
 
 # 2. The menu entry and the AppStream metadata, which name each other.
@@ -172,21 +224,20 @@ for file in ./usr/bin/talvir ./usr/libexec/talvir/talvir ./usr/share/talvir/zelm
     echo "$contents" | grep -q " $file\$"; check "package holds $file" $? "not in the package"
 done
 
-# lintian: no error and no warning, unless overridden, and every override
-# gives its reason in a comment right above it.
+# lintian: no tag of any level (error, warning, information, pedantic,
+# experimental) unless overridden, and every override gives its reason in a
+# comment right above it.
 if command -v lintian >/dev/null; then
     lintian -I -E --pedantic --show-overrides --tag-display-limit 0 "$deb" >"$prefix_work/lintian.log" 2>&1
     echo "lintian:"; sed 's/^/  /' "$prefix_work/lintian.log"
-    ! grep -E '^[EW]: ' "$prefix_work/lintian.log"
-    check "lintian reports no error or warning" $? "see above"
+    ! grep -E '^[EWIPX]: ' "$prefix_work/lintian.log"
+    check "lintian reports no tag that is not overridden" $? "see above"
     unexplained=$(awk '/^[[:space:]]*$/ {reason = 0; next}
                        /^#/ {reason = 1; next}
                        !reason {print} {reason = 0}' "$prefix/share/lintian/overrides/talvir")
     [ -z "$unexplained" ]; check "every lintian override gives its reason" $? "$unexplained"
-    if grep -q '^TALVIR_PACKAGE_BUILDFLAGS:BOOL=ON' "$build/CMakeCache.txt"; then
-        ! grep -E '^I: .* hardening-' "$prefix_work/lintian.log"
-        check "hardened build: lintian finds no hardening gap" $? "see above"
-    fi
+    ! grep -E '^I: .* hardening-' "$prefix_work/lintian.log"
+    check "lintian finds no hardening gap" $? "see above"
 else
     check "lintian is installed" 1 "apt-get install lintian"
 fi
