@@ -11,6 +11,15 @@
 
 #include <algorithm>
 
+namespace {
+
+// A read that ends inside a table part goes on in pieces of runOnPiece bytes
+// until the part ends, or runOnBytes more were read.
+constexpr qint64 runOnPiece = 512;
+constexpr qint64 runOnBytes = 256 * 1024;
+
+} // namespace
+
 // Where the bytes of one reading go.
 class DocumentReading::Sink
 {
@@ -22,6 +31,8 @@ public:
     // The capacity is reached: no more bytes are wanted.
     virtual bool full() const = 0;
     virtual bool truncated() const = 0;
+    // The bytes so far end inside a table part (see RtfReader::midTable()).
+    virtual bool midTable() const { return false; }
 };
 
 class DocumentReading::PlainSink final : public Sink
@@ -85,6 +96,7 @@ public:
         return length() > m_capacity || m_document->blockCount() > maxParagraphs || m_reader.truncated();
     }
     bool truncated() const override { return m_truncated || m_reader.truncated(); }
+    bool midTable() const override { return m_reader.midTable(); }
 
 private:
     // A paragraph costs some hundred bytes in the document and as much again
@@ -137,20 +149,30 @@ void DocumentReading::begin(ReadingMode mode)
 
 DocumentReading::State DocumentReading::readPieces(int count)
 {
+    return read(count * pieceSize);
+}
+
+DocumentReading::State DocumentReading::read(qint64 bytes)
+{
     if (m_state != State::Reading)
         return m_state;
     const std::shared_ptr<QTextDocument> document = m_document;
     QTextCursor batch(document.get());
     batch.beginEditBlock();
-    for (int i = 0; i < count && m_state == State::Reading; ++i)
-        readPiece();
+    for (; bytes > 0 && m_state == State::Reading; bytes -= pieceSize)
+        readPiece(std::min(bytes, pieceSize));
+    // A view lays out a table part whole after each change to it: a read ends
+    // between parts (or after runOnBytes more, for a part that does not end).
+    for (qint64 more = 0; m_state == State::Reading && m_sink->midTable() && more < runOnBytes;
+         more += runOnPiece)
+        readPiece(runOnPiece);
     batch.endEditBlock();
     return m_state;
 }
 
-DocumentReading::State DocumentReading::readPiece()
+DocumentReading::State DocumentReading::readPiece(qint64 size)
 {
-    const qint64 n = m_sink->full() ? 0 : m_device->read(m_piece.data(), m_piece.size());
+    const qint64 n = m_sink->full() ? 0 : m_device->read(m_piece.data(), size);
     if (n < 0)
         return fail();
     if (n > 0)

@@ -41,6 +41,8 @@ public:
     // Reads up to count more pieces. The document's changes of one call reach
     // a view attached to it as one change.
     State readPieces(int count);
+    // The same for up to bytes more of the file, in pieces of at most pieceSize.
+    State read(qint64 bytes);
     State state() const { return m_state; }
 
     // The document of the current reading: built without a layout, a new one
@@ -55,7 +57,7 @@ private:
     class RichSink;
 
     void begin(ReadingMode mode);
-    State readPiece();
+    State readPiece(qint64 size);
     State fail();
     void end(State state);
 

@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -22,23 +23,42 @@ namespace {
 constexpr int firstScreenCharacters = 24 * 1024;
 constexpr qint64 firstScreenMs = 40;
 constexpr qint64 sliceMs = 20;
+// One read within a slice should take about this long, its layout by a view
+// included; its size follows from what the reads before it cost.
+constexpr qint64 readMs = 8;
+constexpr qint64 smallestRead = 1024;
 // A paragraph longer than this is no dictionary line (see readSlice()).
 constexpr int longLine = 64 * 1024;
 
-// Reads on until the reading has ended, untilCharacters are in or budgetMs
-// have passed.
-void readFor(DocumentReading &reading, qint64 budgetMs, qsizetype untilCharacters)
+} // namespace
+
+qint64 ViewContent::ReadRate::bytesFor(qint64 ms) const
+{
+    return std::clamp(qint64(bytesPerMs * double(ms)), smallestRead, DocumentReading::pieceSize);
+}
+
+void ViewContent::ReadRate::took(qint64 bytes, qint64 ns)
+{
+    // A view lays out what a read added when the read ends: a piece of table
+    // rows costs many times what a piece of dictionary lines does.
+    const double measured = double(bytes) * 1e6 / double(std::max<qint64>(ns, 1000));
+    bytesPerMs = (bytesPerMs + measured) / 2;
+}
+
+void ViewContent::readFor(DocumentReading &reading, ReadRate &rate, qint64 budgetMs,
+                          qsizetype untilCharacters)
 {
     QElapsedTimer clock;
     clock.start();
-    do
-        reading.readPieces(1);
-    while (reading.state() == DocumentReading::State::Reading
-           && reading.document()->characterCount() < untilCharacters
-           && clock.elapsed() < budgetMs);
+    do {
+        const qint64 bytes = rate.bytesFor(readMs);
+        const qint64 before = clock.nsecsElapsed();
+        reading.read(bytes);
+        rate.took(bytes, clock.nsecsElapsed() - before);
+    } while (reading.state() == DocumentReading::State::Reading
+             && reading.document()->characterCount() < untilCharacters
+             && clock.elapsed() < budgetMs);
 }
-
-} // namespace
 
 ViewContent::ViewContent(QObject *parent)
     : QObject(parent), m_document(DocumentReading::emptyDocument())
@@ -55,7 +75,8 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
 {
     auto reading = std::make_unique<DocumentReading>(std::move(device), mode,
                                                      DocumentLoader::capacity);
-    readFor(*reading, firstScreenMs, firstScreenCharacters);
+    ReadRate readRate;
+    readFor(*reading, readRate, firstScreenMs, firstScreenCharacters);
     if (reading->state() == DocumentReading::State::Failed)
         throw Failure(Messages::failedToLoadStream());
 
@@ -64,6 +85,9 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
         m_before = Shown{m_document, m_mode, current};
     m_sliceTimer.stop();
     m_reading = std::move(reading);
+    // The first screen was read with no view attached: what a read costs with
+    // one is yet to be seen.
+    m_readRate = ReadRate();
     m_readingName = name;
     show(m_reading->document(), m_reading->mode());
     if (!wasLoading)
@@ -93,6 +117,7 @@ void ViewContent::show(const std::shared_ptr<QTextDocument> &document, ReadingMo
     const std::shared_ptr<QTextDocument> previous = std::exchange(m_document, document);
     m_mode = mode;
     DocumentTextIndex::of(*m_document);
+    m_pacer.watch(m_document.get());
     emit documentShown(m_document, m_mode);
 }
 
@@ -116,6 +141,13 @@ void ViewContent::readSlice()
         endReading();
         return;
     }
+    // What was read must be laid out before more is added: a view lays out
+    // everything up to an addition at once. After a change of width or font,
+    // that is the whole document.
+    if (m_pacer.isBehind() && m_pacer.layOutFor(sliceMs)) {
+        m_sliceTimer.start();
+        return;
+    }
     if (m_reading->document()->lastBlock().length() > longLine) {
         // A view lays out a changed paragraph whole after every slice: a line
         // of megabytes would cost that many times over. It is read to its end
@@ -128,7 +160,7 @@ void ViewContent::readSlice()
             m_reading->readPieces(1);
         batch.endEditBlock();
     } else {
-        readFor(*m_reading, sliceMs, std::numeric_limits<qsizetype>::max());
+        readFor(*m_reading, m_readRate, sliceMs, std::numeric_limits<qsizetype>::max());
     }
     if (m_reading->state() == DocumentReading::State::Failed) {
         endReading();
@@ -151,6 +183,7 @@ void ViewContent::endReading()
             m_before.reset();
             const std::shared_ptr<QTextDocument> failed = std::exchange(m_document, old.document);
             m_mode = old.mode;
+            m_pacer.watch(m_document.get());
             emit documentRestored(m_document, m_mode, old.place);
         }
         emit loadingChanged(false);

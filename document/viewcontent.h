@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/layoutpacer.h"
 #include "document/readingmode.h"
 
 #include <QObject>
@@ -81,6 +82,17 @@ signals:
     void loadCut(const QString &message);
 
 private:
+    // How many bytes a read of some milliseconds takes, going by the reads
+    // before it.
+    struct ReadRate
+    {
+        double bytesPerMs = 1024;
+        qint64 bytesFor(qint64 ms) const;
+        void took(qint64 bytes, qint64 ns);
+    };
+
+    static void readFor(DocumentReading &reading, ReadRate &rate, qint64 budgetMs,
+                        qsizetype untilCharacters);
     void readSlice();
     void endReading();
     void show(const std::shared_ptr<QTextDocument> &document, ReadingMode mode);
@@ -94,6 +106,9 @@ private:
     std::unique_ptr<DocumentReading> m_reading;
     QString m_readingName;
     QTimer m_sliceTimer;
+    ReadRate m_readRate;
+    // Lays the shown document out in the background in short slices.
+    LayoutPacer m_pacer;
 
     // What was shown before the load under way.
     struct Shown

@@ -195,6 +195,11 @@ bool RtfReader::truncated() const
     return d->truncated;
 }
 
+bool RtfReader::midTable() const
+{
+    return d->midTable();
+}
+
 bool RtfReader::finish()
 {
     if (d->rejected || d->head.size() < 5)

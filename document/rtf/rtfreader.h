@@ -35,6 +35,11 @@ public:
     // True once the document reached maxBlocks and the rest of the input was
     // dropped; the caller need feed no more.
     bool truncated() const;
+    // True while the reader stands inside a table, past the first row of the
+    // part being built (a long table is built in parts of some rows). A view
+    // lays a table out whole again with every change to it, so that a caller
+    // feeding a viewed document had better stop between parts.
+    bool midTable() const;
 
 private:
     class Private;

@@ -51,6 +51,8 @@ public:
     bool finished = false;
     bool truncated = false; // the document reached maxBlocks
 
+    bool midTable() const { return tables.midPart(); }
+
 private:
     Rtf::State &top() { return stack.back(); }
     bool ignoring() const { return done || truncated || stack.empty(); }

@@ -64,8 +64,11 @@ void TableBuilder::startPart()
     next.columns = full.columns;
     next.left = full.left;
     next.edges = full.edges;
-    const QTextTableFormat format = full.table->format();
+    QTextTable *const fullTable = full.table;
     close();
+    // The part takes the column widths the part above was given as it closed:
+    // a table whose widths are known is laid out in one pass, not three.
+    const QTextTableFormat format = fullTable->format();
     QTextBlockFormat seam;
     seam.setLineHeight(0, QTextBlockFormat::FixedHeight);
     seam.setProperty(BlockMarks::tableSeam, true);

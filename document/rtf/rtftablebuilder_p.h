@@ -78,7 +78,7 @@ struct TableLevel
 class TableBuilder
 {
 public:
-    static constexpr int partRows = 100;
+    static constexpr int partRows = 20;
     static constexpr int maxTableRows = 1'000'000;
     // A row that brings a new column boundary past this many rows lays its cells
     // on the columns the table has: splitting a column re-merges every row above.
@@ -101,6 +101,12 @@ public:
     int depth() const { return int(m_tables.size()); }
     // True when the innermost table's next content goes to a new cell or row.
     bool leavingCell() const;
+    // True inside a table, past the first row of the current part: a view lays
+    // an open table out whole again with every addition to it.
+    bool midPart() const
+    {
+        return m_tables.size() > 1 || (!m_tables.empty() && m_tables.front().row > 0);
+    }
 
     // Opens a table one level deeper at the cursor, which moves to its first cell.
     void open();

@@ -376,9 +376,9 @@ private slots:
         row("shown: 50,000 lone surrogates", {"show", "%D/surrogates.rtf"},
             "loaded mode=rich chars=50000 blocks=1 truncated=0");
         // Read only: Qt lays a table cell out in about 40 us, 8 s for these,
-        // which the view does part by part (100 rows) while it shows the first.
+        // which the view does part by part (20 rows) while it shows the first.
         row("document: 200,000 one-cell rows", {"document", "%D/rows.rtf"},
-            "loaded mode=rich chars=402000 blocks=202001 truncated=0", WholeCapacity);
+            "loaded mode=rich chars=410000 blocks=210001 truncated=0", WholeCapacity);
         row("shown: every numeric word at the ends of the int range", {"show", "%D/extremes.rtf"},
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
 

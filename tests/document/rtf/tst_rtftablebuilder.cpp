@@ -1,4 +1,5 @@
 #include "document/documenttext.h"
+#include "document/rtf/rtftablebuilder_p.h"
 #include "support/rtfdocument.h"
 #include "support/testmain.h"
 
@@ -203,31 +204,34 @@ void TestRtfTableBuilder::tableGrid_longTable_everyRowInPlace()
 {
     // Rows grow each part a few at a time; the spare ones must not stay.
     const int rows = 3000;
+    const int partRows = Rtf::TableBuilder::partRows;
     const auto document = read(longTable(rows), 4096);
     const QList<QTextTable *> parts = tablesOf(*document);
-    QCOMPARE(parts.size(), 30);
+    QCOMPARE(parts.size(), rows / partRows);
     for (QTextTable *part : parts) {
-        QCOMPARE(part->rows(), 100);
+        QCOMPARE(part->rows(), partRows);
         QCOMPARE(part->columns(), 5); // 2000, 3000, 5000, 6000, 9000
         QCOMPARE(columnWidths(*part), (QList<qreal>{2000 / 15.0, 1000 / 15.0, 2000 / 15.0, 1000 / 15.0, 200}));
     }
     QCOMPARE(cellPlaceOf(*document, "w0"), (QList{0, 0, 1, 2}));
     QCOMPARE(cellPlaceOf(*document, "w1"), (QList{1, 0, 1, 1}));
-    QCOMPARE(cellPlaceOf(*document, "w2998"), (QList{98, 0, 1, 2}));
-    QCOMPARE(cellPlaceOf(*document, "w2999"), (QList{99, 0, 1, 1}));
+    QCOMPARE(cellPlaceOf(*document, "w2998"), (QList{2998 % partRows, 0, 1, 2}));
+    QCOMPARE(cellPlaceOf(*document, "w2999"), (QList{2999 % partRows, 0, 1, 1}));
     QCOMPARE(cursorAt(*document, "w2999").currentTable(), parts.back());
     QVERIFY(!cursorAt(*document, "after").currentTable());
 }
 
 void TestRtfTableBuilder::longTable_parts_sameGridNoSeam()
 {
-    const int rows = 250;
+    // Two parts and a half.
+    const int part = Rtf::TableBuilder::partRows;
+    const int rows = 2 * part + part / 2;
     QString expected;
     const auto document = read(borderedTable(rows, -1, -1, &expected), 777);
     const QList<QTextTable *> parts = tablesOf(*document);
     QCOMPARE(parts.size(), 3);
     QCOMPARE(parts.at(0)->rows() + parts.at(1)->rows() + parts.at(2)->rows(), rows);
-    QCOMPARE(parts.at(2)->rows(), 50);
+    QCOMPARE(parts.at(2)->rows(), part / 2);
     // The parts read back as one table.
     QCOMPARE(DocumentText::text(*document), expected);
     document->setTextWidth(1000);
@@ -258,10 +262,11 @@ void TestRtfTableBuilder::longTable_verticalMerge_keptInOnePart_data()
     QTest::addColumn<int>("mergeFrom"); // the row whose middle cell continues down
     QTest::addColumn<int>("mergeTo");
     QTest::addColumn<int>("firstPartRows");
-    QTest::newRow("across the boundary") << 95 << 105 << 106;
-    QTest::newRow("ending at the boundary") << 90 << 99 << 100;
-    QTest::newRow("starting at the boundary") << 100 << 110 << 100;
-    QTest::newRow("over two boundaries") << 50 << 230 << 231;
+    const int part = Rtf::TableBuilder::partRows;
+    QTest::newRow("across the boundary") << part - 5 << part + 5 << part + 6;
+    QTest::newRow("ending at the boundary") << part - 10 << part - 1 << part;
+    QTest::newRow("starting at the boundary") << part << part + 10 << part;
+    QTest::newRow("over two boundaries") << part / 2 << 2 * part + 30 << 2 * part + 31;
 }
 
 void TestRtfTableBuilder::longTable_verticalMerge_keptInOnePart()
@@ -299,8 +304,8 @@ void TestRtfTableBuilder::longTable_nestedTable_staysInItsCell()
     QVERIFY(inner);
     QCOMPARE(inner->columns(), 2);
     QCOMPARE(inner->parentFrame(), cursorAt(*document, "r150.").currentTable());
-    QCOMPARE(tablesOf(*document).size(), 3);
-    QCOMPARE(cellPlaceOf(*document, "r150."), (QList{50, 0, 1, 1}));
+    QCOMPARE(tablesOf(*document).size(), 300 / Rtf::TableBuilder::partRows);
+    QCOMPARE(cellPlaceOf(*document, "r150."), (QList{150 % Rtf::TableBuilder::partRows, 0, 1, 1}));
 }
 
 void TestRtfTableBuilder::tableGrid_tooManyBoundaries_capped_data()
@@ -309,11 +314,16 @@ void TestRtfTableBuilder::tableGrid_tooManyBoundaries_capped_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("columns");
     QTest::addColumn<bool>("widths");
+    // Five rows of 21 cells, each row with boundaries of its own: 101 in all.
     QByteArray many("{\\rtf1 ");
-    for (int i = 1; i <= 100; ++i)
-        many += "\\trowd\\cellx" + QByteArray::number(i * 10) + "\\cellx20000\\intbl r" + QByteArray::number(i)
-                + "\\cell s\\cell\\row ";
-    QTest::newRow("more boundaries than the column cap") << many + "}" << 100 << 64 << true;
+    for (int i = 1; i <= 5; ++i) {
+        many += "\\trowd";
+        for (int k = 1; k <= 20; ++k)
+            many += "\\cellx" + QByteArray::number(k * 200 + i * 10);
+        many += "\\cellx20000\\intbl r" + QByteArray::number(i) + "\\cell s\\cell" + QByteArray("\\cell").repeated(19)
+                + "\\row ";
+    }
+    QTest::newRow("more boundaries than the column cap") << many + "}" << 5 << 64 << true;
     QByteArray late("{\\rtf1 ");
     for (int i = 0; i < 600; ++i)
         late += "\\trowd\\cellx1000\\cellx2000\\intbl r" + QByteArray::number(i) + "\\cell s\\cell\\row ";

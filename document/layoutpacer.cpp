@@ -1,0 +1,152 @@
+#include "document/layoutpacer.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimerEvent>
+
+#include <algorithm>
+
+namespace {
+
+// Qt's rich-text layout runs its background steps on a timer of this interval
+// (its other timer, which reports the document's size, has none).
+constexpr int backgroundLayoutIntervalMs = 10;
+
+constexpr int minStride = 1024;
+constexpr int maxStride = 1 << 20;
+
+bool isLaidOut(const QTextBlock &block)
+{
+    // A hidden block is never laid out; it stands in nobody's way.
+    return !block.isVisible() || block.layout()->lineCount() > 0;
+}
+
+} // namespace
+
+LayoutPacer::LayoutPacer(QObject *parent) : QObject(parent)
+{
+    m_turn.setSingleShot(true);
+    m_turn.setInterval(0);
+    connect(&m_turn, &QTimer::timeout, this, [this] {
+        if (layOutFor(sliceMs) && isBehind())
+            m_turn.start();
+    });
+}
+
+LayoutPacer::~LayoutPacer()
+{
+    detach();
+}
+
+void LayoutPacer::watch(QTextDocument *document)
+{
+    if (document == m_document)
+        return;
+    detach();
+    disconnect(m_layoutChanged);
+    m_document = document;
+    if (!document)
+        return;
+    // A view gives the document its layout when it first shows it.
+    m_layoutChanged = connect(document, &QTextDocument::documentLayoutChanged, this,
+                              &LayoutPacer::attach);
+    attach();
+}
+
+void LayoutPacer::attach()
+{
+    detach();
+    if (!m_document)
+        return;
+    // Looked up, not asked for: documentLayout() would make one.
+    auto *layout = m_document->findChild<QAbstractTextDocumentLayout *>(
+        QString(), Qt::FindDirectChildrenOnly);
+    if (!layout || !layout->inherits("QTextDocumentLayout"))
+        return;
+    m_layout = layout;
+    m_layout->installEventFilter(this);
+}
+
+void LayoutPacer::detach()
+{
+    m_turn.stop();
+    if (m_layout)
+        m_layout->removeEventFilter(this);
+    m_layout = nullptr;
+}
+
+bool LayoutPacer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_layout && event->type() == QEvent::Timer
+        && isBackgroundLayoutTimer(static_cast<QTimerEvent *>(event)->timerId())) {
+        if (!m_turn.isActive())
+            m_turn.start();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool LayoutPacer::isBackgroundLayoutTimer(int timerId) const
+{
+    const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
+    if (!dispatcher)
+        return false;
+    const QList<QAbstractEventDispatcher::TimerInfo> timers = dispatcher->registeredTimers(m_layout);
+    return std::any_of(timers.begin(), timers.end(), [timerId](const auto &timer) {
+        return timer.timerId == timerId && timer.interval == backgroundLayoutIntervalMs;
+    });
+}
+
+int LayoutPacer::laidOutBlocks() const
+{
+    // The layout works from the start on: the laid-out blocks come first.
+    int laidOut = 0;
+    int notLaidOut = m_document->blockCount();
+    while (laidOut < notLaidOut) {
+        const int middle = laidOut + (notLaidOut - laidOut) / 2;
+        if (isLaidOut(m_document->findBlockByNumber(middle)))
+            laidOut = middle + 1;
+        else
+            notLaidOut = middle;
+    }
+    return laidOut;
+}
+
+bool LayoutPacer::isBehind() const
+{
+    return m_layout && m_document && laidOutBlocks() < m_document->blockCount();
+}
+
+bool LayoutPacer::layOutFor(qint64 budgetMs)
+{
+    if (!m_layout || !m_document)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    bool movedOn = false;
+    int laidOut = laidOutBlocks();
+    while (laidOut < m_document->blockCount()) {
+        const qint64 before = clock.nsecsElapsed();
+        const int from = m_document->findBlockByNumber(laidOut).position();
+        // The layout lays out in order up to the block asked for.
+        const int last = m_document->characterCount() - 1;
+        m_layout->blockBoundingRect(m_document->findBlock(std::min(from + m_stride, last)));
+        const qint64 tookNs = clock.nsecsElapsed() - before;
+        const int now = laidOutBlocks();
+        if (now == laidOut)
+            break;
+        movedOn = true;
+        laidOut = now;
+        if (tookNs * 4 < budgetMs * 1'000'000)
+            m_stride = std::min(maxStride, m_stride * 2);
+        else if (tookNs > budgetMs * 1'000'000)
+            m_stride = std::max(minStride, m_stride / 2);
+        if (clock.elapsed() >= budgetMs)
+            break;
+    }
+    return movedOn;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QAbstractTextDocumentLayout;
+class QTextDocument;
+
+// Lays a rich document out from the event loop a few milliseconds at a time.
+// Qt's rich-text layout lays out what is on screen at once and the rest in the
+// background, after every width or font change too; but its background steps
+// double on every turn, up to 200,000 characters, which on a dictionary of
+// tables is a second and more during which the window cannot answer. The
+// pacer holds that background timer back and lays out what follows the
+// laid-out part itself, for at most a slice of milliseconds per turn of the
+// event loop, until the document is laid out to its end.
+//
+// Only Qt's rich-text layout is paced: a document with another layout (the
+// plain-text one lays a block out when it is shown) or none is left alone.
+class LayoutPacer : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 sliceMs = 8;
+
+    explicit LayoutPacer(QObject *parent = nullptr);
+    ~LayoutPacer() override;
+
+    // Paces the layout that document has, or gets later; null: none.
+    void watch(QTextDocument *document);
+
+    // Part of the watched document is still to be laid out.
+    bool isBehind() const;
+    // Lays out what follows the laid-out part for about budgetMs. Returns false
+    // when nothing could be laid out (caught up, or a layout that does not
+    // move on, say for want of a width): nobody need wait for it then.
+    bool layOutFor(qint64 budgetMs);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void attach();
+    void detach();
+    int laidOutBlocks() const;
+    bool isBackgroundLayoutTimer(int timerId) const;
+
+    QPointer<QTextDocument> m_document;
+    QPointer<QAbstractTextDocumentLayout> m_layout;
+    QMetaObject::Connection m_layoutChanged;
+    QTimer m_turn;
+    // How far past the laid-out part one request reaches, in characters; it
+    // grows while requests are quick and shrinks when one is slow.
+    int m_stride = 4096;
+};

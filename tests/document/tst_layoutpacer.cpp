@@ -1,0 +1,151 @@
+#include "document/layoutpacer.h"
+#include "document/rtf/rtftablebuilder_p.h"
+#include "support/rtfdocument.h"
+#include "support/testmain.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+namespace {
+
+QByteArray paragraphs(int count)
+{
+    QByteArray rtf("{\\rtf1\\ansi ");
+    for (int i = 0; i < count; ++i)
+        rtf += "{\\b word" + QByteArray::number(i) + "} meaning of the word\\par\n";
+    return rtf + "last\\par}";
+}
+
+QByteArray rows(int count, bool closed = true)
+{
+    QByteArray rtf("{\\rtf1\\ansi ");
+    for (int i = 0; i < count; ++i)
+        rtf += "\\trowd\\cellx2000\\cellx5000\\pard\\intbl w" + QByteArray::number(i)
+               + "\\cell meaning\\cell\\row\n";
+    return closed ? rtf + "\\pard last\\par}" : rtf;
+}
+
+bool isLaidOut(const QTextBlock &block)
+{
+    return block.layout() && block.layout()->lineCount() > 0;
+}
+
+} // namespace
+
+class TestLayoutPacer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void widthChange_laidOutToTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::newRow("paragraphs") << paragraphs(6000);
+        QTest::newRow("a long table, in parts") << rows(2000);
+    }
+
+    void widthChange_laidOutToTheEnd()
+    {
+        QFETCH(QByteArray, rtf);
+        const auto document = read(rtf);
+        LayoutPacer pacer;
+        pacer.watch(document.get());
+        // The layout comes after the pacer began to watch, as when a view
+        // first shows the document.
+        document->documentLayout();
+        for (const qreal width : {600.0, 250.0}) {
+            document->setTextWidth(width);
+            // Only the beginning is laid out at once.
+            QVERIFY(pacer.isBehind());
+            QVERIFY(!isLaidOut(document->lastBlock()));
+            QTRY_VERIFY_WITH_TIMEOUT(!pacer.isBehind(), 30000);
+            QVERIFY(isLaidOut(document->lastBlock()));
+            QVERIFY(!pacer.layOutFor(LayoutPacer::sliceMs));
+        }
+    }
+
+    void layOutFor_movesOnFromTheLaidOutPart()
+    {
+        const auto document = read(rows(600));
+        document->documentLayout();
+        LayoutPacer pacer;
+        pacer.watch(document.get());
+        document->setTextWidth(500);
+        QVERIFY(pacer.isBehind());
+        // Called in a loop without the event loop, it gets to the end.
+        int calls = 0;
+        while (pacer.layOutFor(LayoutPacer::sliceMs))
+            QVERIFY(++calls < 100000);
+        QVERIFY(!pacer.isBehind());
+        QVERIFY(isLaidOut(document->lastBlock()));
+    }
+
+    void otherLayouts_leftAlone()
+    {
+        // A document with no layout gets none from the pacer.
+        const auto bare = read(paragraphs(3000));
+        LayoutPacer pacer;
+        pacer.watch(bare.get());
+        QVERIFY(!pacer.isBehind());
+        QVERIFY(!pacer.layOutFor(LayoutPacer::sliceMs));
+        QVERIFY(!bare->findChild<QAbstractTextDocumentLayout *>());
+
+        // The plain-text layout lays a block out when it is shown.
+        QTextDocument plain;
+        plain.setDocumentLayout(new QPlainTextDocumentLayout(&plain));
+        plain.setPlainText(QString(u"line\n"_qs).repeated(5000));
+        pacer.watch(&plain);
+        QVERIFY(!pacer.isBehind());
+        QVERIFY(!pacer.layOutFor(LayoutPacer::sliceMs));
+
+        pacer.watch(nullptr);
+        QVERIFY(!pacer.isBehind());
+    }
+
+    void documentGone_pacerIdle()
+    {
+        LayoutPacer pacer;
+        {
+            const auto document = read(rows(300));
+            document->documentLayout();
+            pacer.watch(document.get());
+            document->setTextWidth(400);
+            QVERIFY(pacer.isBehind());
+        }
+        QVERIFY(!pacer.isBehind());
+        QVERIFY(!pacer.layOutFor(LayoutPacer::sliceMs));
+        QTest::qWait(30);
+    }
+
+    void reader_midTable_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<bool>("midTable");
+        const int part = Rtf::TableBuilder::partRows;
+        QTest::newRow("no table") << QByteArray("{\\rtf1 text\\par more") << false;
+        QTest::newRow("in the first row") << QByteArray("{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell b") << false;
+        QTest::newRow("in the third row") << rows(2, false) + "\\trowd\\cellx2000\\cellx5000\\pard\\intbl c" << true;
+        QTest::newRow("a part full, the next row not begun") << rows(part, false) << true;
+        QTest::newRow("in the first row of the next part")
+            << rows(part, false) + "\\trowd\\cellx2000\\cellx5000\\pard\\intbl c" << false;
+        QTest::newRow("in a nested table")
+            << QByteArray("{\\rtf1 \\trowd\\cellx3000\\pard\\intbl a\\par\\itap2 n1\\nestcell n2") << true;
+        QTest::newRow("after the table") << rows(5) << false;
+    }
+
+    void reader_midTable()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(bool, midTable);
+        QTextDocument document;
+        RtfReader reader(&document);
+        QVERIFY(reader.addData(rtf));
+        QCOMPARE(reader.midTable(), midTable);
+    }
+};
+
+TALVIR_TEST_MAIN(TestLayoutPacer)
+#include "tst_layoutpacer.moc"
