@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -102,7 +103,22 @@ void ViewContent::finishLoading()
 {
     if (!m_reading || m_reading->state() != DocumentReading::State::Reading)
         return;
-    while (m_reading->readPieces(16) == DocumentReading::State::Reading) {
+    // A view's rich-text layout would lay out every piece as it comes: for a
+    // dictionary of tables that is many times the reading. It is held back
+    // while the rest is read, and then lays the document out again from the
+    // event loop (see LayoutPacer). The plain-text layout lays out only what
+    // is shown and stays on.
+    const std::shared_ptr<QTextDocument> held =
+        m_reading->mode() == ReadingMode::RichText ? m_reading->document() : nullptr;
+    if (held)
+        held->setLayoutEnabled(false);
+    {
+        const auto layOutAgain = qScopeGuard([&held] {
+            if (held)
+                held->setLayoutEnabled(true);
+        });
+        while (m_reading->readPieces(16) == DocumentReading::State::Reading) {
+        }
     }
     if (m_reading->state() == DocumentReading::State::Finished)
         took(m_reading->document(), m_reading->mode());
