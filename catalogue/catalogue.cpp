@@ -173,32 +173,11 @@ QString Catalogue::pathOf(const QByteArray &fileName) const
     return QDir(m_folder).filePath(QString::fromLatin1(fileName));
 }
 
-QString Catalogue::busyRefusal()
-{
-    return QStringLiteral("Список словарей сейчас записывает другая копия программы. "
-                          "Нажмите «OK» ещё раз чуть позже.");
-}
-
-QString Catalogue::missingFileRefusal(const QString &fileName)
-{
-    return QStringLiteral("Список словарей не сохранён: файла %1 нет или его не прочитать, "
-                          "и запись разорвала бы пары названий и файлов. "
-                          "Верните файл и нажмите «OK» снова.")
-        .arg(fileName);
-}
-
-QString Catalogue::changedRefusal()
-{
-    return QStringLiteral("Список словарей не сохранён: после запуска из файлов names.txt и files.txt "
-                          "удалили или переставили записи. Новые словари не добавлены; "
-                          "запустите программу снова и добавьте их.");
-}
-
 void Catalogue::save()
 {
     const CatalogueLock lock(m_folder, m_lockTimeout);
     if (lock.busy())
-        throw Failure(busyRefusal());
+        throw Failure(Messages::catalogueBusy());
     const CatalogueCommit commit(m_folder);
     commit.recover();
 
@@ -211,9 +190,9 @@ void Catalogue::save()
     const FileState filesState = readBytes(pathOf(filesFile), filesOnDisk);
     const bool newCatalogue = namesState == FileState::Missing && filesState == FileState::Missing;
     if (!newCatalogue && namesState != FileState::Read)
-        throw Failure(missingFileRefusal(namesName));
+        throw Failure(Messages::catalogueFileMissing(namesName));
     if (!newCatalogue && filesState != FileState::Read)
-        throw Failure(missingFileRefusal(filesName));
+        throw Failure(Messages::catalogueFileMissing(filesName));
     const QList<QByteArray> namesNow = LineList::splitLines(namesOnDisk);
     const QList<QByteArray> filesNow = LineList::splitLines(filesOnDisk);
 
@@ -227,7 +206,7 @@ void Catalogue::save()
         const QList<QByteArray> readFiles = m_files.items().first(m_files.count() - m_appended);
         if (!startsWith(namesNow, readNames) || !startsWith(filesNow, readFiles)
             || namesNow.size() - readNames.size() != filesNow.size() - readFiles.size())
-            throw Failure(changedRefusal());
+            throw Failure(Messages::catalogueChanged());
     }
 
     // Both targets are checked before anything is written, so a read-only

@@ -54,12 +54,12 @@ public:
     // CatalogueCommit: a crash at any instant leaves the old or the new
     // catalogue). The lists then hold what the files hold. Changes nothing
     // and throws:
-    //   - busyRefusal() when another copy of the program holds the lock for
-    //     longer than the lock timeout;
-    //   - missingFileRefusal() when one of the two files is there and the
-    //     other is not (or cannot be read);
-    //   - changedRefusal() when the files no longer begin with the pairs read
-    //     (entries removed, reordered or edited meanwhile);
+    //   - Messages::catalogueBusy() when another copy of the program holds
+    //     the lock for longer than the lock timeout;
+    //   - Messages::catalogueFileMissing() when one of the two files is there
+    //     and the other is not (or cannot be read);
+    //   - Messages::catalogueChanged() when the files no longer begin with the
+    //     pairs read (entries removed, reordered or edited meanwhile);
     //   - "Cannot create file %s" (a target that is read-only or cannot be
     //     replaced, with the bare file name), "Stream write error".
     void save();
@@ -68,9 +68,6 @@ public:
     // How long save() waits for another copy's lock (milliseconds).
     void setLockTimeout(int milliseconds) { m_lockTimeout = milliseconds; }
 
-    static QString busyRefusal();
-    static QString missingFileRefusal(const QString &fileName);
-    static QString changedRefusal();
 
     // The chooser's lookup over the two lists (see sectionlookup.h): load runs
     // for every file whose name is text.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/messages.h"
+
 #include <QString>
 
 #include <exception>
@@ -18,17 +20,6 @@ public:
 private:
     QString m_message;
 };
-
-// The program's failure messages, in the class library's English words.
-namespace Messages {
-QString cannotOpenFile(const QString &path);   // "Cannot open file %s"
-QString cannotCreateFile(const QString &path); // "Cannot create file %s"
-QString streamWriteError();                    // "Stream write error"
-QString listIndexOutOfBounds(qsizetype index); // "List index out of bounds (%d)"
-QString unableToInsertLine();                  // "Unable to insert a line"
-QString notValidInteger(const QString &text);  // "'%s' is not a valid integer value"
-QString failedToLoadStream();                  // "Failed to Load Stream"
-} // namespace Messages
 
 // The error box's text: the message, plus a full stop when the message is not
 // empty and its last character's code is above that of the full stop (0x2E).

@@ -211,7 +211,5 @@ void ViewContent::endReading()
     m_before.reset();
     emit loadingChanged(false);
     if (done->truncated())
-        emit loadCut(QStringLiteral("Файл %1 длиннее, чем вмещает окно (%2 знаков): "
-                                    "показано только его начало")
-                         .arg(name, QLocale(QLocale::Russian).toString(DocumentLoader::capacity)));
+        emit loadCut(Messages::fileCut(name, DocumentLoader::capacity));
 }

@@ -1,6 +1,7 @@
 #include "ui/adddictionarydialog.h"
 
 #include "common/cp1251.h"
+#include "common/messages.h"
 #include "ui/errorbox.h"
 #include "ui/filenameedit.h"
 #include "ui/singlelinevalidator.h"
@@ -86,14 +87,6 @@ void AddDictionaryDialog::loadCatalogue(const Catalogue &catalogue)
     });
 }
 
-QString AddDictionaryDialog::unencodablePathRefusal(const QString &path)
-{
-    return QStringLiteral("В пути «%1» есть знаки, которых нет в кодировке Windows-1251: "
-                          "список словарей не сможет его хранить. "
-                          "Переименуйте файл или папку и выберите файл снова.")
-        .arg(path);
-}
-
 void AddDictionaryDialog::addPair()
 {
     guarded([this] {
@@ -101,7 +94,7 @@ void AddDictionaryDialog::addPair()
         const QString path = m_fileEdit->path();
         const std::optional<QByteArray> file = Cp1251::encode(path);
         if (!file)
-            throw Failure(unencodablePathRefusal(path));
+            throw Failure(Messages::pathNotInWindows1251(path));
         m_catalogue.append(Cp1251::encodeLossy(m_nameEdit->text()), *file);
         m_fileEdit->clear();
         m_nameEdit->clear();

@@ -23,10 +23,6 @@ public:
     // Keeps its own copy of the catalogue that start-up read once for every window.
     explicit AddDictionaryDialog(const Catalogue &catalogue, QWidget *parent = nullptr);
 
-    // The refusal of a path that Windows-1251 cannot hold: names.txt and
-    // files.txt could not keep it, and the section would never open.
-    static QString unencodablePathRefusal(const QString &path);
-
     // The pairs as they would be written by "OK".
     const Catalogue &catalogue() const { return m_catalogue; }
 

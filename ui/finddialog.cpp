@@ -44,15 +44,15 @@ std::optional<QPoint> offMatch(const QRect &dialog, QPoint matchStart, QPoint af
 FindDialog::FindDialog(QWidget *parent)
     : QDialog(parent, fixedDialogFlags)
     , m_field(new QLineEdit(this))
-    , m_up(new QRadioButton(tr("Вв&ерх"), this))
-    , m_down(new QRadioButton(tr("Вн&из"), this))
-    , m_wholeWord(new QCheckBox(tr("Только &слово целиком"), this))
-    , m_matchCase(new QCheckBox(tr("С учётом &регистра"), this))
-    , m_findNext(new QPushButton(tr("Найти &далее"), this))
-    , m_cancel(new QPushButton(tr("От&мена"), this))
+    , m_up(new QRadioButton(QStringLiteral("Вв&ерх"), this))
+    , m_down(new QRadioButton(QStringLiteral("Вн&из"), this))
+    , m_wholeWord(new QCheckBox(QStringLiteral("Только &слово целиком"), this))
+    , m_matchCase(new QCheckBox(QStringLiteral("С учётом &регистра"), this))
+    , m_findNext(new QPushButton(QStringLiteral("Найти &далее"), this))
+    , m_cancel(new QPushButton(QStringLiteral("От&мена"), this))
 {
     setObjectName("findDialog");
-    setWindowTitle(tr("Найти"));
+    setWindowTitle(QStringLiteral("Найти"));
     setModal(false);
     // The system's dialog font, not the main window's typewriter face.
     setFont(QApplication::font("QDialog"));
@@ -68,10 +68,10 @@ FindDialog::FindDialog(QWidget *parent)
     m_cancel->setObjectName("cancelButton");
     m_findNext->setDefault(true);
 
-    auto *label = new QLabel(tr("&Найти:"), this);
+    auto *label = new QLabel(QStringLiteral("&Найти:"), this);
     label->setBuddy(m_field);
 
-    auto *direction = new QGroupBox(tr("Направление"), this);
+    auto *direction = new QGroupBox(QStringLiteral("Направление"), this);
     auto *directionLayout = new QHBoxLayout(direction);
     directionLayout->addWidget(m_up);
     directionLayout->addWidget(m_down);

@@ -97,7 +97,7 @@ FontDialog::FontDialog(QWidget *parent, int ppi)
     , m_chooser(new QFontDialog(this))
     , m_colors(new QComboBox(this))
 {
-    setWindowTitle(tr("Шрифт"));
+    setWindowTitle(QStringLiteral("Шрифт"));
     FontSettings::setHeight(m_font, -11);
 
     // Qt's own dialog as a plain child widget, without its buttons.
@@ -124,18 +124,18 @@ FontDialog::FontDialog(QWidget *parent, int ppi)
     }
 
     m_colors->setObjectName(QStringLiteral("colorList"));
-    m_colors->addItem(tr("Автоматический"), QColor());
+    m_colors->addItem(QStringLiteral("Автоматический"), QColor());
     for (const NamedColor &named : classicColors) {
         const QColor color(named.rgb);
-        m_colors->addItem(swatch(color), tr(named.name), color);
+        m_colors->addItem(swatch(color), QString::fromUtf8(named.name), color);
     }
-    auto *colorLabel = new QLabel(tr("&Цвет:"), this);
+    auto *colorLabel = new QLabel(QStringLiteral("&Цвет:"), this);
     colorLabel->setBuddy(m_colors);
 
     auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
-    m_apply = buttons->addButton(tr("Применить"), QDialogButtonBox::ApplyRole);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    m_apply = buttons->addButton(QStringLiteral("Применить"), QDialogButtonBox::ApplyRole);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         takeChoice();

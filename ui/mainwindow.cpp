@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "common/cp1251.h"
+#include "common/messages.h"
 #include "ui/errorbox.h"
 #include "ui/fontdialog.h"
 #include "settings/fontsettings.h"
@@ -248,8 +249,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // refused close in a row on, offer a way out that leaves it as it is.
     if (++m_failedCloses >= 2
         && QMessageBox::question(this, applicationTitle,
-                                 QStringLiteral("Шрифт не удаётся сохранить в файл font.dat.\n"
-                                                "Закрыть программу без сохранения шрифта?"),
+                                 Messages::closeWithoutSavingFont(),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                == QMessageBox::Yes) {
         event->accept();

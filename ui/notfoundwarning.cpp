@@ -1,5 +1,6 @@
 #include "ui/notfoundwarning.h"
 
+#include "common/messages.h"
 #include "ui/errorbox.h"
 
 #include <QApplication>
@@ -65,15 +66,9 @@ private:
 };
 } // namespace
 
-QString text(const QString &findText)
-{
-    // Concatenated, never formatted: the search text is not a pattern.
-    return QStringLiteral(" \"") + findText + QStringLiteral("\" не найдено :-(.");
-}
-
 void show(const QString &findText)
 {
-    const QString shown = text(findText);
+    const QString shown = Messages::textNotFound(findText);
     if (recorder()) {
         recorder()(shown);
         return;

@@ -13,11 +13,8 @@
 // screen.
 namespace NotFoundWarning {
 
-// The search text goes in as it is; a percent sign or a quote stays itself.
-//   abc => ` "abc" не найдено :-(.` (22 characters)
-QString text(const QString &findText);
-
-// Shows the warning modally and returns when it is dismissed.
+// Shows the warning modally, with Messages::textNotFound(findText), and
+// returns when it is dismissed.
 void show(const QString &findText);
 
 // Tests replace the box with a recorder that receives the text as shown.

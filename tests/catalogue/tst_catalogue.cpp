@@ -274,7 +274,7 @@ private slots:
         writeFile("names.txt", namesNow);
         writeFile("files.txt", filesNow);
 
-        QCOMPARE(failureOf([&] { catalogue.save(); }), Catalogue::changedRefusal());
+        QCOMPARE(failureOf([&] { catalogue.save(); }), Messages::catalogueChanged());
         QCOMPARE(readFile("names.txt"), namesNow);
         QCOMPARE(readFile("files.txt"), filesNow);
         QCOMPARE(entries(), (QStringList{"files.txt", "names.txt"}));
@@ -292,7 +292,7 @@ private slots:
         {
             QLockFile other(Catalogue::lockName);
             QVERIFY(other.tryLock(0));
-            QCOMPARE(failureOf([&] { catalogue.save(); }), Catalogue::busyRefusal());
+            QCOMPARE(failureOf([&] { catalogue.save(); }), Messages::catalogueBusy());
             QCOMPARE(readFile("names.txt"), QByteArray("A\r\n"));
         }
         catalogue.save();
@@ -428,7 +428,7 @@ private slots:
         Catalogue catalogue;
         QCOMPARE(loadAsAtStart(catalogue), startFailure);
         catalogue.append("N", "n.txt");
-        const QString expected = refusedFor.isEmpty() ? QString() : Catalogue::missingFileRefusal(refusedFor);
+        const QString expected = refusedFor.isEmpty() ? QString() : Messages::catalogueFileMissing(refusedFor);
         QCOMPARE(failureOf([&] { catalogue.save(); }), expected);
         QCOMPARE(readFile("names.txt"), namesAfter);
         QCOMPARE(readFile("files.txt"), filesAfter);
@@ -441,7 +441,7 @@ private slots:
         Catalogue catalogue;
         QCOMPARE(loadAsAtStart(catalogue), QStringLiteral("Cannot open file names.txt"));
         catalogue.append("N", "n.txt");
-        QCOMPARE(failureOf([&] { catalogue.save(); }), Catalogue::missingFileRefusal("names.txt"));
+        QCOMPARE(failureOf([&] { catalogue.save(); }), Messages::catalogueFileMissing("names.txt"));
         QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\n"));
     }
 

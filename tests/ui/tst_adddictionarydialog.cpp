@@ -415,7 +415,7 @@ private slots:
             QCOMPARE(readFile("names.txt"), QByteArray("N\r\n"));
             QCOMPARE(readFile("files.txt"), QByteArray("n.txt\r\n"));
         } else {
-            QCOMPARE(m_boxes, QStringList{errorBoxText(Catalogue::missingFileRefusal(refusedFor))});
+            QCOMPARE(m_boxes, QStringList{errorBoxText(Messages::catalogueFileMissing(refusedFor))});
             QVERIFY(dialog.isVisible());
             QCOMPARE(readFile("names.txt"), namesBefore);
             QCOMPARE(readFile("files.txt"), filesBefore);
@@ -445,7 +445,7 @@ private slots:
         fileEdit(dialog)->lineEdit()->setText(path); // as a pick in the file dialog leaves it
         click(dialog, "addButton");
 
-        QCOMPARE(m_boxes, QStringList{errorBoxText(AddDictionaryDialog::unencodablePathRefusal(path))});
+        QCOMPARE(m_boxes, QStringList{errorBoxText(Messages::pathNotInWindows1251(path))});
         QCOMPARE(fileEdit(dialog)->path(), path);
         QCOMPARE(nameEdit(dialog)->text(), QStringLiteral("Словарь"));
         QCOMPARE(dialog.catalogue().names().items(), (Lines{"A", "B"}));

@@ -1,4 +1,5 @@
 #include "common/cp1251.h"
+#include "common/messages.h"
 #include "ui/finddialog.h"
 #include "ui/notfoundwarning.h"
 #include "ui/textview.h"
@@ -161,25 +162,6 @@ private slots:
         QCOMPARE(place.has_value(), moves);
         if (moves)
             QCOMPARE(*place, topLeft);
-    }
-
-    void warningText_data()
-    {
-        QTest::addColumn<QString>("findText");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("abc") << u"abc"_qs << u" \"abc\" не найдено :-(."_qs;
-        QTest::newRow("percent stays") << u"50%s %d %1"_qs << u" \"50%s %d %1\" не найдено :-(."_qs;
-        QTest::newRow("quotes stay") << u"\"а\""_qs << u" \"\"а\"\" не найдено :-(."_qs;
-        QTest::newRow("Cyrillic") << u"Ёжик"_qs << u" \"Ёжик\" не найдено :-(."_qs;
-        QTest::newRow("empty") << QString() << u" \"\" не найдено :-(."_qs;
-    }
-
-    void warningText()
-    {
-        QFETCH(QString, findText);
-        QFETCH(QString, message);
-        QCOMPARE(NotFoundWarning::text(findText), message);
-        QCOMPARE(NotFoundWarning::text(findText).size(), findText.size() + 19);
     }
 
     // The real warning: centred on the screen, not over the window it
@@ -354,7 +336,7 @@ private slots:
         const QPoint place = dialog->pos();
         pressEnter(dialog);
         pressEnter(dialog);
-        QCOMPARE(m_warnings, QStringList(2, u" \"кот\" не найдено :-(."_qs));
+        QCOMPARE(m_warnings, QStringList(2, Messages::textNotFound(u"кот"_qs)));
         QCOMPARE(m_view->selectionStart(), starts.last());
         QCOMPARE(m_view->selectionLength(), 3);
         QCOMPARE(QGuiApplication::clipboard()->text(), copied.last());

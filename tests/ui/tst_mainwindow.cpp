@@ -1,4 +1,5 @@
 #include "common/failure.h"
+#include "common/messages.h"
 #include "document/documentloader.h"
 #include "ui/errorbox.h"
 #include "ui/tearofftoolbar.h"
@@ -246,7 +247,7 @@ private slots:
         QVERIFY(warnings.isEmpty());
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(warnings, QStringList{QStringLiteral(" \"e\" не найдено :-(.")});
+        QCOMPARE(warnings, QStringList{Messages::textNotFound(u"e"_qs)});
         QCOMPARE(window.view()->selectionStart(), 21);
         QCOMPARE(window.view()->selectionLength(), 1);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
@@ -378,8 +379,7 @@ private slots:
         QTest::newRow("read error halfway") << true << errorBoxText(Messages::failedToLoadStream());
         QTest::newRow("over the capacity")
             << false
-            << errorBoxText(u"Файл словарь.txt длиннее, чем вмещает окно (16\u00a0777\u00a0215 знаков): "
-                            "показано только его начало"_qs);
+            << errorBoxText(Messages::fileCut(u"словарь.txt"_qs, DocumentLoader::capacity));
     }
 
     void load_lateReports_shownInErrorBox()

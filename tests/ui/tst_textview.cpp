@@ -1,5 +1,6 @@
 #include "common/cp1251.h"
 #include "common/failure.h"
+#include "common/messages.h"
 #include "document/documentloader.h"
 #include "support/failingdevice.h"
 #include "support/failureof.h"
@@ -592,8 +593,7 @@ private slots:
         QCOMPARE(view.document()->characterCount() - 1, DocumentLoader::capacity);
         QCOMPARE(cut.count(), 1);
         QCOMPARE(cut.at(0).at(0).toString(),
-                 "Файл словарь.txt длиннее, чем вмещает окно (16\u00a0777\u00a0215 знаков): "
-                 "показано только его начало");
+                 Messages::fileCut(u"словарь.txt"_qs, DocumentLoader::capacity));
     }
 
     void setViewFont_plainTextFollows()
