@@ -24,9 +24,10 @@ namespace {
 constexpr int firstScreenCharacters = 24 * 1024;
 constexpr qint64 firstScreenMs = 40;
 constexpr qint64 sliceMs = 20;
-// One read within a slice should take about this long, its layout by a view
-// included; its size follows from what the reads before it cost.
-constexpr qint64 readMs = 8;
+// A read takes what is left of its slice, its layout by a view included: its
+// size follows from what the reads before it cost. Each read is one change to
+// the document, and each change costs a view some work whatever its size (all
+// the more, the more tables the document holds), so a slice is best one read.
 constexpr qint64 smallestRead = 1024;
 // A paragraph longer than this is no dictionary line (see readSlice()).
 constexpr int longLine = 64 * 1024;
@@ -52,7 +53,7 @@ void ViewContent::readFor(DocumentReading &reading, ReadRate &rate, qint64 budge
     QElapsedTimer clock;
     clock.start();
     do {
-        const qint64 bytes = rate.bytesFor(readMs);
+        const qint64 bytes = rate.bytesFor(std::max<qint64>(budgetMs - clock.elapsed(), 1));
         const qint64 before = clock.nsecsElapsed();
         reading.read(bytes);
         rate.took(bytes, clock.nsecsElapsed() - before);
