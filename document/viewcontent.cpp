@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QIODevice>
-#include <QLocale>
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
