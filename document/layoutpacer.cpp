@@ -37,10 +37,7 @@ LayoutPacer::LayoutPacer(QObject *parent) : QObject(parent)
     });
 }
 
-LayoutPacer::~LayoutPacer()
-{
-    detach();
-}
+LayoutPacer::~LayoutPacer() = default;
 
 void LayoutPacer::watch(QTextDocument *document)
 {
@@ -71,31 +68,33 @@ void LayoutPacer::attach()
     m_layout->installEventFilter(this);
 }
 
+// The filter stays on a layout let go: a document no longer shown may live on
+// (on the clipboard, or to go back to), and its layout would go on in Qt's
+// doubling steps, for nobody to see. Its background layout waits until the
+// document is watched again.
 void LayoutPacer::detach()
 {
     m_turn.stop();
-    if (m_layout)
-        m_layout->removeEventFilter(this);
     m_layout = nullptr;
 }
 
 bool LayoutPacer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_layout && event->type() == QEvent::Timer
-        && isBackgroundLayoutTimer(static_cast<QTimerEvent *>(event)->timerId())) {
-        if (!m_turn.isActive())
+    if (event->type() == QEvent::Timer
+        && isBackgroundLayoutTimer(watched, static_cast<QTimerEvent *>(event)->timerId())) {
+        if (watched == m_layout && !m_turn.isActive())
             m_turn.start();
         return true;
     }
     return QObject::eventFilter(watched, event);
 }
 
-bool LayoutPacer::isBackgroundLayoutTimer(int timerId) const
+bool LayoutPacer::isBackgroundLayoutTimer(QObject *layout, int timerId) const
 {
     const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
     if (!dispatcher)
         return false;
-    const QList<QAbstractEventDispatcher::TimerInfo> timers = dispatcher->registeredTimers(m_layout);
+    const QList<QAbstractEventDispatcher::TimerInfo> timers = dispatcher->registeredTimers(layout);
     return std::any_of(timers.begin(), timers.end(), [timerId](const auto &timer) {
         return timer.timerId == timerId && timer.interval == backgroundLayoutIntervalMs;
     });

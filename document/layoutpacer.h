@@ -14,7 +14,8 @@ class QTextDocument;
 // tables is a second and more during which the window cannot answer. The
 // pacer holds that background timer back and lays out what follows the
 // laid-out part itself, for at most a slice of milliseconds per turn of the
-// event loop, until the document is laid out to its end.
+// event loop, until the document is laid out to its end. A document it has
+// stopped watching is not laid out in the background at all.
 //
 // Only Qt's rich-text layout is paced: a document with another layout (the
 // plain-text one lays a block out when it is shown) or none is left alone.
@@ -45,7 +46,7 @@ private:
     void attach();
     void detach();
     int laidOutBlocks() const;
-    bool isBackgroundLayoutTimer(int timerId) const;
+    bool isBackgroundLayoutTimer(QObject *layout, int timerId) const;
 
     QPointer<QTextDocument> m_document;
     QPointer<QAbstractTextDocumentLayout> m_layout;

@@ -81,6 +81,9 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
     if (reading->state() == DocumentReading::State::Failed)
         throw Failure(Messages::failedToLoadStream());
 
+    // Whoever waits for the rest of the file being replaced gets it whole.
+    if (m_hurried)
+        readRestAtOnce();
     const bool wasLoading = isLoading();
     if (!m_before)
         m_before = Shown{m_document, m_mode, current};
@@ -91,6 +94,8 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
     m_readRate = ReadRate();
     m_readingName = name;
     show(m_reading->document(), m_reading->mode());
+    m_hurried = false;
+    holdLayout(false);
     if (!wasLoading)
         emit loadingChanged(true);
     if (m_reading->state() == DocumentReading::State::Reading)
@@ -99,32 +104,62 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
         endReading();
 }
 
+void ViewContent::hurry()
+{
+    if (!m_reading || m_reading->state() != DocumentReading::State::Reading || m_hurried)
+        return;
+    m_hurried = true;
+    holdLayout(true);
+    m_sliceTimer.start();
+}
+
 void ViewContent::finishLoading()
 {
     if (!m_reading || m_reading->state() != DocumentReading::State::Reading)
         return;
-    // A view's rich-text layout would lay out every piece as it comes: for a
-    // dictionary of tables that is many times the reading. It is held back
-    // while the rest is read, and then lays the document out again from the
-    // event loop (see LayoutPacer). The plain-text layout lays out only what
-    // is shown and stays on.
-    const std::shared_ptr<QTextDocument> held =
-        m_reading->mode() == ReadingMode::RichText ? m_reading->document() : nullptr;
-    if (held)
-        held->setLayoutEnabled(false);
-    {
-        const auto layOutAgain = qScopeGuard([&held] {
-            if (held)
-                held->setLayoutEnabled(true);
-        });
-        while (m_reading->readPieces(16) == DocumentReading::State::Reading) {
-        }
-    }
+    readRestAtOnce();
     if (m_reading->state() == DocumentReading::State::Finished)
         took(m_reading->document(), m_reading->mode());
     // The load's end and what it reports follow from the event loop, so that
     // no message interrupts whoever wanted the text.
     m_sliceTimer.start();
+}
+
+void ViewContent::readRestAtOnce()
+{
+    holdLayout(true);
+    const auto layOutAgain = qScopeGuard([this] {
+        if (!m_hurried)
+            holdLayout(false);
+    });
+    while (m_reading->readPieces(16) == DocumentReading::State::Reading) {
+    }
+}
+
+// A view's rich-text layout lays out every piece as it comes: for a dictionary
+// of tables that is many times the reading. While it is held back, the
+// document is only read; let go, it is laid out again from the event loop (see
+// LayoutPacer). The plain-text layout lays out only what is shown and is never
+// held.
+void ViewContent::holdLayout(bool held)
+{
+    const std::shared_ptr<QTextDocument> wanted =
+        held && m_reading && m_reading->mode() == ReadingMode::RichText ? m_reading->document()
+                                                                        : nullptr;
+    if (wanted == m_heldLayout)
+        return;
+    // A document no longer shown is laid out by nobody: it stays as it is.
+    if (m_heldLayout && m_heldLayout == m_document) {
+        m_pacer.watch(m_document.get());
+        m_heldLayout->setLayoutEnabled(true);
+    }
+    m_heldLayout = wanted;
+    if (m_heldLayout) {
+        m_heldLayout->setLayoutEnabled(false);
+        // Nor does the pacer lay out what is held back.
+        if (m_heldLayout == m_document)
+            m_pacer.watch(nullptr);
+    }
 }
 
 void ViewContent::show(const std::shared_ptr<QTextDocument> &document, ReadingMode mode)
@@ -133,7 +168,7 @@ void ViewContent::show(const std::shared_ptr<QTextDocument> &document, ReadingMo
     const std::shared_ptr<QTextDocument> previous = std::exchange(m_document, document);
     m_mode = mode;
     DocumentTextIndex::of(*m_document);
-    m_pacer.watch(m_document.get());
+    m_pacer.watch(m_document == m_heldLayout ? nullptr : m_document.get());
     emit documentShown(m_document, m_mode);
 }
 
@@ -160,7 +195,9 @@ void ViewContent::readSlice()
     // What was read must be laid out before more is added: a view lays out
     // everything up to an addition at once. After a change of width or font,
     // that is the whole document.
-    if (m_pacer.isBehind() && m_pacer.layOutFor(sliceMs)) {
+    if (m_hurried)
+        holdLayout(true); // the second reading's document, if the first failed
+    else if (m_pacer.isBehind() && m_pacer.layOutFor(sliceMs)) {
         m_sliceTimer.start();
         return;
     }
@@ -191,6 +228,8 @@ void ViewContent::readSlice()
 
 void ViewContent::endReading()
 {
+    m_hurried = false;
+    holdLayout(false);
     const std::unique_ptr<DocumentReading> done = std::move(m_reading);
     const QString name = std::exchange(m_readingName, QString());
     if (done->state() == DocumentReading::State::Failed) {

@@ -58,6 +58,13 @@ public:
     void load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name,
               const Place &current);
 
+    // Someone wants the whole text soon (another program pasting a selection
+    // that runs on to the end of the file): the rest is read slice after slice
+    // from the event loop with the layout held back, and laid out again, in
+    // slices, once it is in. loadingChanged(false) tells when it is in.
+    void hurry();
+    bool isHurried() const { return m_hurried; }
+
     // Reads what is left of the file at once, for whoever wants the whole
     // text now; grown() (or documentShown()) comes at once, the load's end and
     // its report (loadingChanged(), loadCut(), loadFailed()) from the event loop.
@@ -94,6 +101,8 @@ private:
     static void readFor(DocumentReading &reading, ReadRate &rate, qint64 budgetMs,
                         qsizetype untilCharacters);
     void readSlice();
+    void readRestAtOnce();
+    void holdLayout(bool held);
     void endReading();
     void show(const std::shared_ptr<QTextDocument> &document, ReadingMode mode);
     void took(const std::shared_ptr<QTextDocument> &document, ReadingMode mode);
@@ -107,6 +116,10 @@ private:
     QString m_readingName;
     QTimer m_sliceTimer;
     ReadRate m_readRate;
+    // Someone waits for the rest of the file: see hurry().
+    bool m_hurried = false;
+    // The document whose layout is held back meanwhile.
+    std::shared_ptr<QTextDocument> m_heldLayout;
     // Lays the shown document out in the background in short slices.
     LayoutPacer m_pacer;
 

@@ -3,15 +3,28 @@
 #include "document/documenttext.h"
 #include "document/viewcontent.h"
 
+#include <QEventLoop>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 const QString textFormat = QStringLiteral("text/plain");
 const QString htmlFormat = QStringLiteral("text/html");
 
 int serving = 0;
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterServing;
+
+void runWhenServed()
+{
+    for (auto &[context, then] : std::exchange(afterServing, {}))
+        if (context)
+            QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
+}
 
 QTextCursor rangeOf(QTextDocument *document, qsizetype start, qsizetype length)
 {
@@ -64,6 +77,14 @@ bool SelectionMimeData::isServing()
     return serving > 0;
 }
 
+void SelectionMimeData::whenServed(QObject *context, std::function<void()> then)
+{
+    if (serving == 0)
+        QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
+    else
+        afterServing.emplace_back(context, std::move(then));
+}
+
 QVariant SelectionMimeData::retrieveData(const QString &mimeType, QMetaType type) const
 {
     if (mimeType == textFormat)
@@ -74,17 +95,32 @@ QVariant SelectionMimeData::retrieveData(const QString &mimeType, QMetaType type
 }
 
 // A range that runs on to the end of a file still being read gets the rest of
-// the file first.
+// the file first. The reading goes on from the event loop, as fast as it goes,
+// while whoever asked waits here: the window goes on answering meanwhile.
 void SelectionMimeData::completeRange() const
 {
     if (!m_loading)
         return;
     ++serving;
-    if (m_loading->isLoading() && m_loading->document() == m_document)
-        m_loading->finishLoading();
-    --serving;
+    const auto readingMine = [this] {
+        return m_loading && m_loading->isLoading() && m_loading->document() == m_document;
+    };
+    if (readingMine()) {
+        QEventLoop wait;
+        const auto quitWhenIn = [&] {
+            if (!readingMine())
+                wait.quit();
+        };
+        QObject::connect(m_loading, &ViewContent::loadingChanged, &wait, quitWhenIn);
+        QObject::connect(m_loading, &ViewContent::documentShown, &wait, quitWhenIn);
+        QObject::connect(m_loading, &QObject::destroyed, &wait, &QEventLoop::quit);
+        m_loading->hurry();
+        wait.exec();
+    }
     m_loading.clear();
     m_length = endOf(*m_document) - m_start;
+    if (--serving == 0)
+        runWhenServed();
 }
 
 QString SelectionMimeData::builtText() const

@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QTextDocument;
@@ -20,7 +21,8 @@ class ViewContent;
 // snapshot still gives the selected text after the view has loaded another
 // file or the selection has moved on. A selection that reaches the end of a
 // document still being read reaches the end of its file: asked for its text
-// before the reading has ended, the snapshot has the rest read at once.
+// before the reading has ended, the snapshot waits for the rest, the event loop
+// turning meanwhile.
 class SelectionMimeData : public QMimeData
 {
     Q_OBJECT
@@ -39,8 +41,11 @@ public:
     bool covers(const QTextDocument *document, qsizetype start, qsizetype length) const;
 
     // Some snapshot is building its text or HTML right now (and may be
-    // reading the rest of a file): the clipboard must not drop it meanwhile.
+    // waiting for the rest of a file): the clipboard must not drop it meanwhile.
     static bool isServing();
+    // Calls then from the event loop once no snapshot is serving (soon, when
+    // none is), unless context is gone by then.
+    static void whenServed(QObject *context, std::function<void()> then);
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override;

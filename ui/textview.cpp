@@ -316,10 +316,10 @@ void TextView::copySelection() const
     if (!c.hasSelection())
         return;
     if (SelectionMimeData::isServing()) {
-        // A snapshot on the clipboard is reading the rest of the file for a
-        // program that asked for it; it must not go away meanwhile.
-        QMetaObject::invokeMethod(const_cast<TextView *>(this), &TextView::copySelection,
-                                  Qt::QueuedConnection);
+        // A snapshot on the clipboard is waiting for the rest of the file for
+        // a program that asked for it; it must not go away meanwhile.
+        auto *view = const_cast<TextView *>(this);
+        SelectionMimeData::whenServed(view, [view] { view->copySelection(); });
         return;
     }
     // A selection that grows with the file it reaches the end of is on the

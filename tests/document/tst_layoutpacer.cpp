@@ -120,6 +120,26 @@ private slots:
         QTest::qWait(30);
     }
 
+    // A document the pacer watched and let go (still alive elsewhere, say on
+    // the clipboard) is not laid out in the background: Qt's own steps would
+    // take seconds on a dictionary of tables, for nobody to see.
+    void letGo_notLaidOutInTheBackground()
+    {
+        const auto document = read(rows(600));
+        document->documentLayout();
+        LayoutPacer pacer;
+        pacer.watch(document.get());
+        document->setTextWidth(500);
+        QVERIFY(pacer.isBehind());
+        const auto other = read(paragraphs(10));
+        pacer.watch(other.get());
+        QTest::qWait(300);
+        QVERIFY(!isLaidOut(document->lastBlock()));
+        // Watched again, it is laid out to its end.
+        pacer.watch(document.get());
+        QTRY_VERIFY_WITH_TIMEOUT(isLaidOut(document->lastBlock()), 30000);
+    }
+
     void reader_midTable_data()
     {
         QTest::addColumn<QByteArray>("rtf");

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ViewContent::Place)
+Q_DECLARE_METATYPE(ReadingMode)
 
 namespace {
 
@@ -203,6 +204,57 @@ private slots:
         QTRY_VERIFY(!content.isLoading());
         QCOMPARE(loading.count(), 2);
         QCOMPARE(content.document()->toPlainText(), textOf(bytes));
+    }
+
+    // Someone waits for the whole text: the rest comes from the event loop,
+    // the rich layout held back until it is in and let go afterwards.
+    void hurry_readsTheRestFromTheEventLoop_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ReadingMode>("mode");
+        QTest::newRow("plain") << bigText() << ReadingMode::PlainText;
+        QByteArray rtf("{\\rtf1\\ansi ");
+        for (int i = 0; i < 4000; ++i)
+            rtf += "\\trowd\\cellx2000\\cellx5000\\pard\\intbl w" + QByteArray::number(i)
+                   + "\\cell meaning\\cell\\row\n";
+        QTest::newRow("rich, a long table") << rtf + "\\pard last\\par}" << ReadingMode::RichText;
+    }
+
+    void hurry_readsTheRestFromTheEventLoop()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(ReadingMode, mode);
+        ViewContent content;
+        content.load(bufferOf(bytes), mode, "big", {});
+        QVERIFY(content.isLoading());
+        const std::shared_ptr<QTextDocument> document = content.document();
+        content.hurry();
+        QVERIFY(content.isHurried());
+        QVERIFY(content.isLoading()); // nothing is read in the caller's turn
+        QCOMPARE(document->isLayoutEnabled(), mode == ReadingMode::PlainText);
+        QTRY_VERIFY_WITH_TIMEOUT(!content.isLoading(), 30000);
+        QVERIFY(!content.isHurried());
+        QVERIFY(document->isLayoutEnabled());
+        QCOMPARE(content.document(), document);
+        if (mode == ReadingMode::PlainText)
+            QCOMPARE(document->toPlainText(), textOf(bytes));
+        else
+            QVERIFY(document->toPlainText().contains("w3999"));
+    }
+
+    // A load that replaces a reading someone waits for reads that one to its
+    // end first: the waiter gets the whole file.
+    void load_replacingAHurriedReading_finishesItFirst()
+    {
+        ViewContent content;
+        const QByteArray bytes = bigText();
+        content.load(bufferOf(bytes), ReadingMode::PlainText, "first.txt", {});
+        const std::shared_ptr<QTextDocument> first = content.document();
+        content.hurry();
+        content.load(bufferOf("next"), ReadingMode::PlainText, "next.txt", {});
+        QVERIFY(!content.isHurried());
+        QCOMPARE(first->toPlainText(), textOf(bytes));
+        QCOMPARE(content.document()->toPlainText(), "next");
     }
 
     void load_overCapacity_cutAndReported()

@@ -553,6 +553,31 @@ private slots:
             QCOMPARE(QGuiApplication::clipboard()->text(), textOf(bytes));
     }
 
+    // A program that pastes a selection running on to the end of a file still
+    // being read waits for the rest; the window goes on answering meanwhile,
+    // and a selection made meanwhile reaches the clipboard afterwards.
+    void paste_duringLoad_windowAnswersWhileTheRestArrives()
+    {
+        Window w;
+        TextView &view = *w.view;
+        QObject::connect(&view, &TextView::selectionChanged, &view, &TextView::copySelection);
+        const QByteArray bytes = bigText(400000);
+        view.load(write("paste-big.txt", bytes));
+        QTest::keySequence(shownEditor(view), QKeySequence::SelectAll);
+        QVERIFY(view.isLoading());
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (++ticks == 1)
+                view.select(0, 5); // a new selection while the paste waits
+        });
+        ticker.start(0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), textOf(bytes));
+        ticker.stop();
+        QVERIFY(ticks > 0);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), textOf(bytes).left(5));
+    }
+
     void load_readErrorLate_viewAsBeforeAndReported()
     {
         Window w;
