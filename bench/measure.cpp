@@ -3,6 +3,7 @@
 #include "bench/dictionaries.h"
 #include "bench/pingmeter.h"
 #include "bench/stallwatch.h"
+#include "catalogue/catalogue.h"
 #include "common/cp1251.h"
 #include "document/documentloader.h"
 #include "ui/aboutwindow.h"
@@ -500,13 +501,16 @@ int measureStartup(const QString &dir)
         return 2;
     QElapsedTimer clock;
     clock.start();
-    MainWindow mainWindow;
+    // As main() does: the catalogue read once, for the main window and the
+    // dialog.
+    const Catalogue catalogue = Catalogue::readAtStart();
+    MainWindow mainWindow(catalogue);
     QWidget *view = mainWindow.view();
     PaintWatch paints(
         [&](QWidget *widget) { return widget == view || view->isAncestorOf(widget); }, clock);
     paints.arm();
     AboutWindow aboutWindow(&mainWindow);
-    AddDictionaryDialog addDictionaryDialog(&mainWindow);
+    AddDictionaryDialog addDictionaryDialog(catalogue, &mainWindow);
     mainWindow.setAboutWindow(&aboutWindow);
     mainWindow.setAddDictionaryDialog(&addDictionaryDialog);
     mainWindow.show();

@@ -11,15 +11,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
-QList<QByteArray> LineList::splitLines(QByteArrayView bytes)
+struct LineList::Unsplit
 {
-    QList<QByteArray> lines;
+    QByteArray bytes;
+    qsizetype count = -1; // -1: not counted yet
+    std::optional<QList<QByteArray>> lines;
+};
+
+namespace {
+
+// Calls line(start, length) for each line of bytes: CR LF, a lone LF and a
+// lone CR each end a line, a line break at the end adds none, the first 0 byte
+// ends the list.
+template <typename LineFunction>
+void forEachLine(QByteArrayView bytes, LineFunction &&line)
+{
     if (bytes.isEmpty())
-        return lines;
+        return;
     const char *p = bytes.data();
-    // The first 0 byte ends the list.
     const char *const end = [&] {
         const void *zero = std::memchr(p, '\0', size_t(bytes.size()));
         return zero ? static_cast<const char *>(zero) : p + bytes.size();
@@ -39,14 +51,31 @@ QList<QByteArray> LineList::splitLines(QByteArrayView bytes)
         if (nextLf < p)
             nextLf = next(p, '\n');
         const char *const lineEnd = std::min(nextCr, nextLf);
-        lines.append(QByteArray(p, lineEnd - p));
+        line(p, lineEnd - p);
         p = lineEnd;
         if (p < end && *p == '\r')
             ++p;
         if (p < end && *p == '\n')
             ++p;
     }
+}
+
+} // namespace
+
+QList<QByteArray> LineList::splitLines(QByteArrayView bytes)
+{
+    QList<QByteArray> lines;
+    forEachLine(bytes, [&](const char *start, qsizetype length) {
+        lines.append(QByteArray(start, length));
+    });
     return lines;
+}
+
+qsizetype LineList::countLines(QByteArrayView bytes)
+{
+    qsizetype count = 0;
+    forEachLine(bytes, [&](const char *, qsizetype) { ++count; });
+    return count;
 }
 
 void LineList::load(const QByteArray &path)
@@ -59,8 +88,8 @@ void LineList::load(const QByteArray &path)
     if (file.error() != QFileDevice::NoError)
         throw Failure(Messages::cannotOpenFile(name));
     m_items.clear();
-    m_unsplit = bytes;
-    m_splitPending = true;
+    m_unsplit = std::make_shared<Unsplit>();
+    m_unsplit->bytes = bytes;
 }
 
 QByteArray LineList::toBytes() const
@@ -117,12 +146,26 @@ void LineList::save(const QByteArray &path) const
 
 const QList<QByteArray> &LineList::lines() const
 {
-    if (m_splitPending) {
-        m_items = splitLines(m_unsplit);
-        m_unsplit.clear();
-        m_splitPending = false;
+    if (m_unsplit) {
+        if (!m_unsplit->lines) {
+            m_unsplit->lines = splitLines(m_unsplit->bytes);
+            m_unsplit->bytes.clear(); // the copies that share it take the lines
+        }
+        m_items = *m_unsplit->lines; // shared until one of the lists changes
+        m_unsplit.reset();
     }
     return m_items;
+}
+
+qsizetype LineList::count() const
+{
+    if (!m_unsplit)
+        return m_items.size();
+    if (m_unsplit->lines)
+        return m_unsplit->lines->size();
+    if (m_unsplit->count < 0)
+        m_unsplit->count = countLines(m_unsplit->bytes);
+    return m_unsplit->count;
 }
 
 QList<QByteArray> &LineList::lines()

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <memory>
+
 // An ordered list of 8-bit items (Windows-1251 bytes), positions from 0, unsorted,
 // duplicates allowed. Its file form has one item per line, CR LF after each.
 // Used for names.txt, files.txt and font.dat; every operation either completes
@@ -21,6 +23,8 @@ public:
 
     // Parses bytes as load() does; for data that is not in a file.
     static QList<QByteArray> splitLines(QByteArrayView bytes);
+    // The number of items splitLines() gives, without making them.
+    static qsizetype countLines(QByteArrayView bytes);
 
     // Writes every item followed by CR LF. The text goes to a temporary file
     // beside the target, flushed to the disk, that is renamed into place, so a
@@ -38,7 +42,8 @@ public:
     // an empty name, a folder, or an existing file that may not be written.
     static bool mayReplace(const QString &name);
 
-    qsizetype count() const { return lines().size(); }
+    // Of a loaded file not yet split, counted without splitting it.
+    qsizetype count() const;
     // Throws "List index out of bounds (%d)" outside 0..count-1.
     const QByteArray &item(qsizetype i) const;
     // Puts s at position i; i == count appends. Throws "Unable to insert a line"
@@ -50,12 +55,16 @@ public:
 
 private:
     // A loaded file is split into lines when its items are first asked for:
-    // start-up reads files.txt (and so reports a file it cannot open) but the
-    // 100,000 lines of a big catalogue are made only at the first lookup.
+    // start-up reads names.txt and files.txt (and so reports a file it cannot
+    // open) but the 100,000 lines of a big catalogue are made only when the
+    // chooser's list first shows them or the first lookup runs. Copies of the
+    // list share the file's bytes and the lines made of them, so the catalogue
+    // that start-up read once for every window is split once, whichever copy
+    // asks first; a change to a copy is its own.
+    struct Unsplit;
     const QList<QByteArray> &lines() const;
     QList<QByteArray> &lines();
 
     mutable QList<QByteArray> m_items;
-    mutable QByteArray m_unsplit;
-    mutable bool m_splitPending = false;
+    mutable std::shared_ptr<Unsplit> m_unsplit; // null once this list's items are made
 };

@@ -1,6 +1,7 @@
 // Fuzzes the two line splitters: the line list's file reading and the view's
 // plain-text decoder. Aborts when an invariant breaks:
-//  - no item holds CR, LF or a 0 byte, and saving then loading gives the items back;
+//  - no item holds CR, LF or a 0 byte, the count without splitting agrees, and
+//    saving then loading gives the items back;
 //  - the decoder gives the same text whatever the piece boundaries.
 
 #include "document/cp1251textdecoder.h"
@@ -14,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
     const QList<QByteArray> items = LineList::splitLines(bytes);
+    if (LineList::countLines(bytes) != items.size())
+        std::abort();
     LineList list;
     for (const QByteArray &item : items) {
         if (item.contains('\r') || item.contains('\n') || item.contains('\0'))

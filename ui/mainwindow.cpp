@@ -168,7 +168,7 @@ void MainWindow::loadStartupFiles(const Catalogue &catalogue)
         // its file's reading met.
         m_catalogue = catalogue;
         catalogue.throwNamesFailure();
-        m_sectionChooser->setNames(catalogue.names().items());
+        m_sectionChooser->setNames(catalogue.names());
         catalogue.throwFilesFailure();
     });
 }

@@ -44,14 +44,14 @@ private:
 class ChooserEntries : public QAbstractListModel
 {
 public:
-    ChooserEntries(QList<QByteArray> names, QObject *parent)
+    ChooserEntries(LineList names, QObject *parent)
         : QAbstractListModel(parent), m_names(std::move(names))
     {
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(blankEntries + m_names.size());
+        return parent.isValid() ? 0 : int(blankEntries + m_names.count());
     }
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -61,7 +61,7 @@ public:
         const int row = index.row();
         if (row < blankEntries)
             return row == 0 ? QString() : QStringLiteral(" ");
-        return Cp1251::decode(m_names.at(row - blankEntries));
+        return Cp1251::decode(m_names.item(row - blankEntries));
     }
 
     Qt::ItemFlags flags(const QModelIndex &index) const override
@@ -71,7 +71,7 @@ public:
 
 private:
     static constexpr int blankEntries = 2;
-    QList<QByteArray> m_names;
+    LineList m_names;
 };
 
 SectionChooser::SectionChooser(QWidget *parent) : QComboBox(parent)
@@ -105,7 +105,7 @@ SectionChooser::SectionChooser(QWidget *parent) : QComboBox(parent)
     connect(m_edit, &QLineEdit::textEdited, this, &SectionChooser::chosen);
 }
 
-void SectionChooser::setNames(const QList<QByteArray> &names)
+void SectionChooser::setNames(const LineList &names)
 {
     const QString text = currentText();
     const QPointer<QAbstractItemModel> previous = model();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/linelist.h"
+
 #include <QComboBox>
 
 class ChooserEdit;
@@ -22,10 +24,11 @@ public:
     explicit SectionChooser(QWidget *parent = nullptr);
 
     // The entries become the two blank ones and then names (Windows-1251), in
-    // one step: a model over the list that decodes a name only when the list
-    // shows or compares it, so a catalogue of 100,000 names costs the start
+    // one step: a model over a copy of the list that decodes a name only when
+    // the list shows or compares it. A list loaded from a file is split into
+    // its lines only then too, so a catalogue of 100,000 names costs the start
     // nothing per name. The field keeps its text; no entry is selected.
-    void setNames(const QList<QByteArray> &names);
+    void setNames(const LineList &names);
 
 signals:
     // The text to look up, as the field reads now.

@@ -70,7 +70,35 @@ private slots:
         LineList list;
         list.append("old");
         list.load(p);
+        QCOMPARE(list.count(), items.size()); // counted before the split
         QCOMPARE(list.items(), items);
+        QCOMPARE(LineList::countLines(bytes), items.size());
+    }
+
+    // The chooser, the main window and the dialog each keep a copy of the
+    // catalogue that start-up read once: the copies read the same lines, and a
+    // change to one, before or after the lines were made, is that copy's alone.
+    void copiesOfALoadedList_readTheSameLinesAndChangeAlone()
+    {
+        const QByteArray p = path("shared.txt");
+        write(p, "a\r\nb\r\n");
+        LineList loaded;
+        loaded.load(p);
+        LineList chooser = loaded;
+        LineList dialog = loaded;
+        dialog.append("c"); // the first copy to make the lines changes them
+        QCOMPARE(dialog.items(), (Lines{"a", "b", "c"}));
+        QCOMPARE(chooser.count(), 2);
+        QCOMPARE(chooser.item(1), QByteArray("b"));
+        chooser.replace(0, "z");
+        QCOMPARE(chooser.items(), (Lines{"z", "b"}));
+        QCOMPARE(loaded.items(), (Lines{"a", "b"}));
+        QCOMPARE(dialog.items(), (Lines{"a", "b", "c"}));
+
+        write(p, "new\r\n");
+        loaded.load(p); // a new reading leaves the copies as they were
+        QCOMPARE(loaded.items(), Lines{"new"});
+        QCOMPARE(chooser.items(), (Lines{"z", "b"}));
     }
 
     void load_missingFile_keepsItemsAndReportsPathAsGiven()
@@ -148,6 +176,10 @@ private slots:
         QFETCH(QString, file);
         LineList list;
         list.load(QFile::encodeName(file));
+        QFile input(file);
+        QVERIFY(input.open(QIODevice::ReadOnly));
+        QCOMPARE(list.count(), LineList::countLines(input.readAll()));
+        QCOMPARE(list.count(), list.items().size());
         for (const QByteArray &item : list.items()) {
             QVERIFY(!item.contains('\r'));
             QVERIFY(!item.contains('\n'));

@@ -3,6 +3,7 @@
 #include "ui/adddictionarydialog.h"
 #include "ui/errorbox.h"
 #include "ui/filenameedit.h"
+#include "ui/sectionchooser.h"
 #include "support/workingfolder.h"
 #include "support/testmain.h"
 
@@ -477,6 +478,28 @@ private slots:
         QCOMPARE(m_boxes, QStringList{"Cannot open file files.txt."});
         QCOMPARE(second.catalogue().names().items(), (Lines{"A", "B"}));
         QCOMPARE(second.catalogue().files().count(), 0);
+    }
+
+    // The chooser and the dialog keep copies of one reading: the lines that
+    // the chooser's list made are the dialog's too, the pairs the dialog adds
+    // are its own, and "OK" writes the bytes a dialog that read alone writes.
+    void ok_afterTheChooserShowedTheSameReading_writesTheSameBytes()
+    {
+        const Catalogue atStart = Catalogue::readAtStart();
+        SectionChooser chooser;
+        chooser.setNames(atStart.names());
+        QCOMPARE(chooser.itemText(3), QStringLiteral("B"));
+        AddDictionaryDialog dialog(atStart);
+        dialog.show();
+        type(dialog, "c.txt", "C");
+        click(dialog, "addButton");
+        QCOMPARE(chooser.count(), 4);
+        click(dialog, "okButton");
+        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\nC\r\n"));
+        QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nb.txt\r\nc.txt\r\n"));
+        QCOMPARE(atStart.names().items(), (Lines{"A", "B"}));
+        QCOMPARE(chooser.itemText(3), QStringLiteral("B"));
     }
 };
 

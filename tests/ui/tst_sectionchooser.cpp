@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -50,7 +51,7 @@ private slots:
         auto *elsewhere = new QLineEdit(&window);
         layout->addWidget(chooser);
         layout->addWidget(elsewhere);
-        chooser->setNames({"A", "B"}); // as start-up gives the catalogue's names
+        chooser->setNames(LineList({"A", "B"})); // as start-up gives the catalogue's names
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -119,7 +120,7 @@ private slots:
     void setNames_listsThemBehindTheBlankEntries()
     {
         SectionChooser chooser;
-        chooser.setNames({"\xc0\xed\xe3\xeb", "", " x "});
+        chooser.setNames(LineList({"\xc0\xed\xe3\xeb", "", " x "}));
         QCOMPARE(chooser.count(), 5);
         QStringList entries;
         for (int i = 0; i < chooser.count(); ++i)
@@ -129,9 +130,38 @@ private slots:
         QCOMPARE(chooser.currentText(), QStringLiteral("Выбери раздел - Смайлики"));
 
         // A second catalogue replaces the first.
-        chooser.setNames({"B"});
+        chooser.setNames(LineList({"B"}));
         QCOMPARE(chooser.count(), 3);
         QCOMPARE(chooser.itemText(2), QStringLiteral("B"));
+    }
+
+    // Start-up hands over names.txt as read, not yet split into lines: every
+    // line is an entry, whatever ends it, and the last one is found by its text.
+    void setNames_loadedCatalogue_listsEveryLine()
+    {
+        constexpr int count = 100'000;
+        QByteArray bytes = "\xc0\xed\xe3\xeb\r\n\nlone CR\r";
+        for (int i = 3; i < count; ++i)
+            bytes += "name " + QByteArray::number(i) + (i % 2 ? "\r\n" : "\n");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath("names.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        LineList names;
+        names.load(QFile::encodeName(file.fileName()));
+
+        SectionChooser chooser;
+        chooser.setNames(names);
+        QCOMPARE(chooser.count(), 2 + count);
+        QCOMPARE(chooser.itemText(2), QStringLiteral("Англ"));
+        QCOMPARE(chooser.itemText(3), QString());
+        QCOMPARE(chooser.itemText(4), QStringLiteral("lone CR"));
+        QCOMPARE(chooser.itemText(5), QStringLiteral("name 3"));
+        QCOMPARE(chooser.findText(QStringLiteral("name 99999")), 2 + count - 1);
+        QCOMPARE(chooser.currentIndex(), -1);
+        QCOMPARE(names.count(), count); // the list given stays as it was
     }
 };
 
