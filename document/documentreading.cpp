@@ -175,6 +175,7 @@ DocumentReading::State DocumentReading::readPiece(qint64 size)
     const qint64 n = m_sink->full() ? 0 : m_device->read(m_piece.data(), size);
     if (n < 0)
         return fail();
+    m_bytesTaken += n;
     if (n > 0)
         return m_sink->add(QByteArrayView(m_piece.constData(), n)) ? m_state : fail();
     if (!m_sink->finish())

@@ -44,6 +44,9 @@ public:
     // The same for up to bytes more of the file, in pieces of at most pieceSize.
     State read(qint64 bytes);
     State state() const { return m_state; }
+    // How many bytes the readings have taken from the device so far, the
+    // second reading's counted on from the first's.
+    qint64 bytesTaken() const { return m_bytesTaken; }
 
     // The document of the current reading: built without a layout, a new one
     // when the second reading begins. Never null.
@@ -72,4 +75,5 @@ private:
     QByteArray m_piece;
     State m_state = State::Reading;
     bool m_truncated = false;
+    qint64 m_bytesTaken = 0;
 };

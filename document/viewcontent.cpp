@@ -23,11 +23,13 @@ namespace {
 constexpr int firstScreenCharacters = 24 * 1024;
 constexpr qint64 firstScreenMs = 40;
 constexpr qint64 sliceMs = 20;
-// A read takes what is left of its slice, its layout by a view included: its
-// size follows from what the reads before it cost. Each read is one change to
-// the document, and each change costs a view some work whatever its size (all
-// the more, the more tables the document holds), so a slice is best one read.
+// A slice reads what its time allows, its layout by a view included: how much
+// follows from what the slices before it cost. What one slice reads is one
+// change to the document, since each change costs a view some work whatever
+// its size (all the more, the more tables the document holds: Qt passes over
+// the whole document after each change that adds one).
 constexpr qint64 smallestRead = 1024;
+constexpr qint64 largestRead = 2 * 1024 * 1024;
 // A paragraph longer than this is no dictionary line (see readSlice()).
 constexpr int longLine = 64 * 1024;
 
@@ -35,7 +37,7 @@ constexpr int longLine = 64 * 1024;
 
 qint64 ViewContent::ReadRate::bytesFor(qint64 ms) const
 {
-    return std::clamp(qint64(bytesPerMs * double(ms)), smallestRead, DocumentReading::pieceSize);
+    return std::clamp(qint64(bytesPerMs * double(ms)), smallestRead, largestRead);
 }
 
 void ViewContent::ReadRate::took(qint64 bytes, qint64 ns)
@@ -51,14 +53,21 @@ void ViewContent::readFor(DocumentReading &reading, ReadRate &rate, qint64 budge
 {
     QElapsedTimer clock;
     clock.start();
-    do {
-        const qint64 bytes = rate.bytesFor(std::max<qint64>(budgetMs - clock.elapsed(), 1));
-        const qint64 before = clock.nsecsElapsed();
-        reading.read(bytes);
-        rate.took(bytes, clock.nsecsElapsed() - before);
-    } while (reading.state() == DocumentReading::State::Reading
-             && reading.document()->characterCount() < untilCharacters
-             && clock.elapsed() < budgetMs);
+    const qint64 wanted = rate.bytesFor(budgetMs);
+    const qint64 start = reading.bytesTaken();
+    qint64 done = 0;
+    {
+        QTextCursor change(reading.document().get());
+        change.beginEditBlock();
+        do {
+            reading.read(std::min(wanted - done, DocumentReading::pieceSize));
+            done = reading.bytesTaken() - start;
+        } while (reading.state() == DocumentReading::State::Reading && done < wanted
+                 && reading.document()->characterCount() < untilCharacters
+                 && clock.elapsed() < budgetMs);
+        change.endEditBlock();
+    }
+    rate.took(done, clock.nsecsElapsed());
 }
 
 ViewContent::ViewContent(QObject *parent)
@@ -148,14 +157,22 @@ void ViewContent::holdLayout(bool held)
                                                                         : nullptr;
     if (wanted == m_heldLayout)
         return;
-    // A document no longer shown is laid out by nobody: it stays as it is.
-    if (m_heldLayout && m_heldLayout == m_document) {
-        m_pacer.watch(m_document.get());
-        m_heldLayout->setLayoutEnabled(true);
+    if (m_heldLayout) {
+        m_heldBatch.endEditBlock();
+        m_heldBatch = QTextCursor();
+        // A document no longer shown is laid out by nobody: it stays as it is.
+        if (m_heldLayout == m_document) {
+            m_pacer.watch(m_document.get());
+            m_heldLayout->setLayoutEnabled(true);
+        }
     }
     m_heldLayout = wanted;
     if (m_heldLayout) {
         m_heldLayout->setLayoutEnabled(false);
+        // Every change to a document of tables costs Qt a pass over all of
+        // it: what is read meanwhile becomes one change.
+        m_heldBatch = QTextCursor(m_heldLayout.get());
+        m_heldBatch.beginEditBlock();
         // Nor does the pacer lay out what is held back.
         if (m_heldLayout == m_document)
             m_pacer.watch(nullptr);

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <memory>
@@ -120,6 +121,7 @@ private:
     bool m_hurried = false;
     // The document whose layout is held back meanwhile.
     std::shared_ptr<QTextDocument> m_heldLayout;
+    QTextCursor m_heldBatch;
     // Lays the shown document out in the background in short slices.
     LayoutPacer m_pacer;
 
