@@ -27,7 +27,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -93,6 +96,22 @@ private:
 };
 
 double nowMs(const QElapsedTimer &clock) { return clock.nsecsElapsed() / 1e6; }
+
+// The document is laid out to its end. Qt's rich-text layout works from the
+// start on: the first screen at once, the rest in background steps (in the
+// view, in the layout pacer's slices), so the last block that shows gets its
+// lines last, and a width or font change takes every block's lines away until
+// the layout comes round to it again. Qt's plain-text layout lays a block out
+// only when it is shown: its document counts as laid out as it stands.
+bool laidOutToTheEnd(const QTextDocument *document)
+{
+    if (!document->documentLayout()->inherits("QTextDocumentLayout"))
+        return true;
+    QTextBlock block = document->lastBlock();
+    while (block.isValid() && !block.isVisible()) // a hidden block is never laid out
+        block = block.previous();
+    return !block.isValid() || block.layout()->lineCount() > 0;
+}
 
 void pumpFor(int ms)
 {
@@ -198,6 +217,12 @@ public:
         m_ping = std::make_unique<PingMeter>(&m_window);
         m_clock.start();
         watchScrollRanges();
+        // Notes when the content came in whole and laid out, as the stall
+        // watch notes its ticks: a long layout step ends in between.
+        m_completeCheck.setTimerType(Qt::PreciseTimer);
+        m_completeCheck.setInterval(StallWatch::intervalMs);
+        QObject::connect(&m_completeCheck, &QTimer::timeout, &m_window, [this] { isComplete(); });
+        m_completeCheck.start();
     }
 
     QTextEdit *textEdit() const { return m_textEdit; }
@@ -209,6 +234,26 @@ public:
     double lastChangeMs() const { return m_lastChange; }
     QWidget *keys() const { return m_view ? m_view->focusProxy() : m_area; }
     bool loading() const { return m_view && m_view->isLoading(); }
+    const QTextDocument *shownDocument() const
+    {
+        return m_view        ? m_view->document()
+               : m_textEdit ? m_textEdit->document()
+                            : m_plainEdit->document();
+    }
+
+    // The whole file is in and laid out to its end; notes since when.
+    bool isComplete()
+    {
+        if (loading() || !laidOutToTheEnd(shownDocument())) {
+            m_completeAt = -1;
+            return false;
+        }
+        if (m_completeAt < 0)
+            m_completeAt = nowMs(m_clock);
+        return true;
+    }
+    // When the content last became complete (-1: it is not).
+    double completeAtMs() const { return m_completeAt; }
 
     // Shows file; returns when load() (or setPlainText/setDocument) returns.
     void pick(const QString &file)
@@ -236,20 +281,31 @@ public:
         watchScrollRanges();
     }
 
-    // Runs the event loop until the view has stopped loading and for quietMs
-    // neither a scroll range changed nor a tick came late (a background
-    // layout still at work). Late ticks alone stop counting after 10 s without
-    // a range change: on a busy machine other processes make some. False after
-    // timeoutMs.
+    // Runs the event loop until the whole file is in and laid out to its end
+    // (isComplete()) and for quietMs neither a scroll range changed nor a tick
+    // came late. Late ticks alone stop counting after 10 s without a range
+    // change: on a busy machine other processes make some; a layout still at
+    // work is seen by isComplete() whatever the ticks. False after timeoutMs.
     bool settle(int quietMs, int timeoutMs)
     {
         return waitUntil(
             [&] {
                 const double sinceChange = nowMs(m_clock) - m_lastChange;
-                return !loading() && sinceChange > quietMs
+                return isComplete() && sinceChange > quietMs
                        && (m_stalls.freeForMs() > quietMs || sinceChange > 10'000);
             },
             timeoutMs);
+    }
+
+    // Lays out at once whatever of the shown document is still to be laid out
+    // (the rich layout's documentSize() finishes its layout); returns how long
+    // that took: about nothing after settle(), which waits for the layout's end.
+    double layOutTheRest()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        shownDocument()->documentLayout()->documentSize();
+        return timer.nsecsElapsed() / 1e6;
     }
 
     // Does step from the event loop and lets the window settle; returns the
@@ -315,6 +371,8 @@ private:
     QElapsedTimer m_clock;
     StallWatch m_stalls;
     double m_lastChange = 0;
+    QTimer m_completeCheck;
+    double m_completeAt = -1;
     std::unique_ptr<PingMeter> m_ping;
 };
 
@@ -343,8 +401,16 @@ int measureGestures(Shower shower, const QString &file, const QStringList &gestu
     if (!bench.settle(1000, 300'000))
         return 3;
     bench.ping().end("load");
+    // Fully loaded: the file in whole, laid out to its end, and the scroll
+    // range at its last change.
+    double loaded = std::max({bench.lastChangeMs(), bench.completeAtMs()}) - pick;
+    if (const double rest = bench.layOutTheRest(); rest > 5) {
+        std::fprintf(stderr, "  the layout had %.0f ms of work left when the load seemed done\n",
+                     rest);
+        loaded = nowMs(bench.clock()) - pick;
+    }
     print({{"firstPaint", firstPaint},
-           {"loaded", std::max(bench.lastChangeMs() - pick, firstPaint)},
+           {"loaded", std::max(loaded, firstPaint)},
            {"loadStall", bench.stalls().longestMs()},
            {"peakMB", peakMegabytes()}});
 
@@ -518,7 +584,9 @@ int measureStartup(const QString &dir)
     if (!waitUntil([&] { return paints.paintedAtMs() >= 0; }, 60'000))
         return 3;
     const double viewPaint = paints.paintedAtMs();
-    waitUntil([&] { return !mainWindow.view()->isLoading(); }, 60'000);
+    waitUntil([&] {
+        return !mainWindow.view()->isLoading() && laidOutToTheEnd(mainWindow.view()->document());
+    }, 60'000);
     const double loaded = nowMs(clock);
     print({{"windowShown", windowShown}, {"viewPaint", viewPaint}, {"loaded", loaded},
            {"peakMB", peakMegabytes()}});
