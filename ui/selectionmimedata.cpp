@@ -1,12 +1,13 @@
 #include "ui/selectionmimedata.h"
 
+#include "document/documenthtml.h"
 #include "document/documenttext.h"
 #include "document/viewcontent.h"
 
 #include <QEventLoop>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -16,6 +17,8 @@ namespace {
 const QString textFormat = QStringLiteral("text/plain");
 const QString htmlFormat = QStringLiteral("text/html");
 
+constexpr qint64 htmlSliceMs = 20;
+
 int serving = 0;
 std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterServing;
 
@@ -24,15 +27,6 @@ void runWhenServed()
     for (auto &[context, then] : std::exchange(afterServing, {}))
         if (context)
             QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
-}
-
-QTextCursor rangeOf(QTextDocument *document, qsizetype start, qsizetype length)
-{
-    QTextCursor cursor(document);
-    const qsizetype last = document->characterCount() - 1;
-    cursor.setPosition(int(qBound<qsizetype>(0, start, last)));
-    cursor.setPosition(int(qBound<qsizetype>(0, start + length, last)), QTextCursor::KeepAnchor);
-    return cursor;
 }
 
 qsizetype endOf(const QTextDocument &document)
@@ -133,12 +127,28 @@ QString SelectionMimeData::builtText() const
     return m_text;
 }
 
+// The HTML of a big selection takes a second and more: it is built a piece at
+// a time while whoever asked waits here, the event loop turning between pieces.
 QString SelectionMimeData::builtHtml() const
 {
     if (!m_htmlBuilt) {
+        ++serving;
         completeRange();
-        m_html = QTextDocumentFragment(rangeOf(m_document.get(), m_start, m_length)).toHtml();
+        DocumentHtml html(*m_document, m_start, m_length);
+        if (!html.buildFor(htmlSliceMs)) {
+            QEventLoop wait;
+            QTimer piece;
+            QObject::connect(&piece, &QTimer::timeout, &wait, [&] {
+                if (html.buildFor(htmlSliceMs))
+                    wait.quit();
+            });
+            piece.start(0);
+            wait.exec();
+        }
+        m_html = html.html();
         m_htmlBuilt = true;
+        if (--serving == 0)
+            runWhenServed();
     }
     return m_html;
 }
