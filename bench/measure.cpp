@@ -501,9 +501,12 @@ int measureEarly(Shower shower, const QString &file, const QString &gesture)
     StallWatch &stalls = bench.stalls();
     if (gesture == QLatin1String("end-early")) {
         stalls.reset();
+        bench.ping().begin("endEarly");
         QTimer::singleShot(0, bench.window(), [&] { sendKey(keys, Qt::Key_End, Qt::ControlModifier); });
         pumpFor(300);
+        bench.ping().end("endEarly");
         print({{"endEarlyStall", stalls.longestMs()}});
+        bench.printPings();
         return 0;
     }
     if (gesture == QLatin1String("find-early")) {
@@ -518,6 +521,7 @@ int measureEarly(Shower shower, const QString &file, const QString &gesture)
         }
         QElapsedTimer timer;
         stalls.reset();
+        bench.ping().begin("find");
         QTimer::singleShot(0, bench.window(), [&] {
             timer.start();
             if (findNext)
@@ -530,15 +534,18 @@ int measureEarly(Shower shower, const QString &file, const QString &gesture)
         const bool answered = waitUntil([&] { return found >= 0; }, 120'000);
         const double findMs = timer.nsecsElapsed() / 1e6;
         pumpFor(300);
+        bench.ping().end("find");
         print({{"findFound", answered ? found : 0},
                {"findMs", findMs},
                {"findStall", stalls.longestMs()}});
+        bench.printPings();
         return 0;
     }
     if (gesture == QLatin1String("select-early")) {
         double pasteMs = 0;
         qsizetype pasted = 0;
         stalls.reset();
+        bench.ping().begin("select");
         bool done = false;
         QTimer::singleShot(0, bench.window(), [&] {
             sendKey(keys, Qt::Key_A, Qt::ControlModifier);
@@ -546,6 +553,7 @@ int measureEarly(Shower shower, const QString &file, const QString &gesture)
         });
         waitUntil([&] { return done; }, 120'000);
         pasted = pasteElsewhere(&pasteMs);
+        bench.ping().end("select");
         const double stall = stalls.longestMs();
         print({{"selectStall", stall},
                {"earlyPasteMs", pasteMs},
@@ -556,6 +564,7 @@ int measureEarly(Shower shower, const QString &file, const QString &gesture)
         bench.gesture([&] { sendKey(keys, Qt::Key_A, Qt::ControlModifier); });
         double wholeMs = 0;
         print({{"wholeMchars", pasteElsewhere(&wholeMs) / 1e6}});
+        bench.printPings();
         return 0;
     }
     return 5;
