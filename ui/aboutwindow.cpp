@@ -13,7 +13,6 @@ AboutWindow::AboutWindow(QWidget *parent)
 {
     setObjectName("aboutWindow");
     setWindowTitle(QStringLiteral("О программе"));
-    setWindowIcon(QIcon(":/icons/talvir.svg"));
     setModal(false);
     setFixedSize(246, 190);
     move(452, 133);

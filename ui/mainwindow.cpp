@@ -41,7 +41,6 @@ MainWindow::MainWindow(const Catalogue &catalogue, QWidget *parent) : QWidget(pa
 {
     setObjectName("mainWindow");
     setWindowTitle(applicationTitle);
-    setWindowIcon(QIcon(":/icons/talvir.svg"));
     resize(designClientSize);
     keepMinimumOuterWidth();
     // First shown centred on the desktop, never off its top-left corner. A

@@ -1,17 +1,31 @@
+#include "ui/aboutwindow.h"
+#include "ui/errorbox.h"
+#include "ui/mainwindow.h"
+#include "ui/tearofftoolbar.h"
 #include "ui/viewpalette.h"
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
-// The toolbar pictures, as the program ships them.
-QString pictureFolder()
+// The pictures as the program ships them: the toolbar's (and the about
+// window's button) beside the windows, the application icon with the program.
+QStringList pictureFiles()
 {
-    return QStringLiteral(TALVIR_SOURCE_DIR "/app/icons");
+    const QDir windowPictures(QStringLiteral(TALVIR_SOURCE_DIR "/ui/icons"));
+    QStringList files;
+    for (const QString &name : windowPictures.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name))
+        files << windowPictures.filePath(name);
+    files << QStringLiteral(TALVIR_SOURCE_DIR "/app/icons/talvir.svg");
+    return files;
 }
 
 // The share of a picture's square that stands out from the toolbar behind it
@@ -54,17 +68,17 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QColor>("toolbar");
         QTest::addColumn<int>("size");
-        const QStringList pictures =
-            QDir(pictureFolder()).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
-        QVERIFY(pictures.contains(QStringLiteral("font.svg")));
+        const QStringList pictures = pictureFiles();
+        QVERIFY(pictures.contains(QStringLiteral(TALVIR_SOURCE_DIR "/ui/icons/font.svg")));
         const std::pair<const char *, QColor> toolbars[] = {
             {"light", QColor(0xEFEFEF)}, {"classic", QColor(0xD4D0C8)},
             {"dark", QColor(0x353535)}, {"black", QColor(0x1E1E1E)}};
         for (const QString &picture : pictures) {
             for (const auto &[name, colour] : toolbars) {
                 for (int size : {16, 32}) {
-                    QTest::addRow("%s on %s at %d px", qPrintable(picture), name, size)
-                        << pictureFolder() + u'/' + picture << colour << size;
+                    QTest::addRow("%s on %s at %d px", qPrintable(QFileInfo(picture).fileName()),
+                                  name, size)
+                        << picture << colour << size;
                 }
             }
         }
@@ -80,6 +94,28 @@ private slots:
         const double share = visibleShare(file, toolbar, size);
         QVERIFY2(share >= 0.1, qPrintable(QStringLiteral("%1 % of the picture stands out")
                                                .arg(qRound(share * 100))));
+    }
+
+    // The windows reach their pictures by name among the compiled ones: a name
+    // that is not there leaves a button with an empty face.
+    void windowButton_showsItsPicture()
+    {
+        QTemporaryDir empty;
+        QDir::setCurrent(empty.path());
+        ErrorBox::setRecorder([](const QString &) {}); // the empty folder's start-up messages
+        MainWindow window;
+        AboutWindow about;
+        QList<QAbstractButton *> buttons;
+        for (QToolButton *button : window.toolBar()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+            if (!button->objectName().startsWith(QLatin1String("qt_"))) // not the toolbar's extension button
+                buttons << button;
+        }
+        QVERIFY(!buttons.isEmpty());
+        buttons << about.findChild<QPushButton *>("okButton");
+        for (QAbstractButton *button : buttons) {
+            QVERIFY(button);
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+        }
     }
 };
 
