@@ -22,7 +22,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSessionManager>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -72,7 +71,6 @@ MainWindow::MainWindow(const Catalogue &catalogue, QWidget *parent) : QWidget(pa
     connect(m_view, &TextView::selectionChanged, m_view, &TextView::copySelection);
     m_search = new ViewSearch(m_view);
     connect(m_search, &ViewSearch::textNotFound, this, &NotFoundWarning::show);
-    connect(m_findButton, &QToolButton::clicked, this, &MainWindow::showFindDialog);
     // The view reads big files after load() has returned; what it finds late
     // reaches the error box from there.
     connect(m_view, &TextView::loadFailed, this, &ErrorBox::show);
@@ -103,19 +101,19 @@ QComboBox *MainWindow::sectionChooser() const
     return m_sectionChooser;
 }
 
-QToolButton *MainWindow::addButton(const char *objectName, const QString &hint, const QString &icon)
+template <typename Slot>
+QAction *MainWindow::addToolBarAction(const QString &name, const QString &hint,
+                                      const QString &picture, Slot slot)
 {
-    auto *button = new QToolButton(m_toolBar);
-    button->setObjectName(objectName);
-    button->setToolTip(hint);
-    // A picture-only button: a screen reader says the hint's words.
-    button->setAccessibleName(hint);
-    button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
-    button->setAutoRaise(true);
+    // The toolbar makes the button: raised under the mouse, out of the focus
+    // order, its tooltip and its spoken name the hint, its picture the icon.
+    const QIcon icon(QStringLiteral(":/icons/%1.svg").arg(picture));
+    QAction *action = m_toolBar->addAction(icon, hint, this, slot);
+    action->setObjectName(name + QLatin1String("Action"));
+    QWidget *button = m_toolBar->widgetForAction(action);
+    button->setObjectName(name + QLatin1String("Button"));
     button->setFixedSize(23, 22);
-    button->setFocusPolicy(Qt::NoFocus);
-    m_toolBar->addWidget(button);
-    return button;
+    return action;
 }
 
 void MainWindow::buildToolBar()
@@ -127,7 +125,7 @@ void MainWindow::buildToolBar()
     m_toolBar->layout()->setContentsMargins(2, 2, 2, 2);
     m_toolBar->layout()->setSpacing(0);
 
-    m_findButton = addButton("findButton", QStringLiteral("Поиск текста"), "find");
+    addToolBarAction("find", QStringLiteral("Поиск текста"), "find", &MainWindow::showFindDialog);
 
     m_sectionChooser = new SectionChooser(m_toolBar);
     m_sectionChooser->setObjectName("sectionChooser");
@@ -135,20 +133,14 @@ void MainWindow::buildToolBar()
     connect(m_sectionChooser, &SectionChooser::chosen, this, &MainWindow::showChosenSection);
     m_toolBar->addWidget(m_sectionChooser);
 
-    m_aboutButton = addButton("aboutButton", QStringLiteral("О программе"), "about");
-    m_helpButton = addButton("helpButton", QStringLiteral("Справка"), "help");
-    m_exitButton = addButton("exitButton", QStringLiteral("Виходь"), "exit");
-    m_stayOnTopButton = addButton("stayOnTopButton", QStringLiteral("Выше всех"), "ontop");
-    m_stayOnTopButton->setCheckable(true);
-    m_fontButton = addButton("fontButton", QStringLiteral("Шрыфт"), "font");
-    m_addDictionaryButton = addButton("addDictionaryButton", QStringLiteral("Добавление словаря"), "add");
-
-    connect(m_aboutButton, &QToolButton::clicked, this, &MainWindow::showAbout);
-    connect(m_helpButton, &QToolButton::clicked, this, &MainWindow::showHelp);
-    connect(m_exitButton, &QToolButton::clicked, this, &QWidget::close);
-    connect(m_stayOnTopButton, &QToolButton::toggled, this, &MainWindow::setStayOnTop);
-    connect(m_fontButton, &QToolButton::clicked, this, &MainWindow::chooseFont);
-    connect(m_addDictionaryButton, &QToolButton::clicked, this, &MainWindow::addDictionary);
+    addToolBarAction("about", QStringLiteral("О программе"), "about", &MainWindow::showAbout);
+    addToolBarAction("help", QStringLiteral("Справка"), "help", &MainWindow::showHelp);
+    addToolBarAction("exit", QStringLiteral("Виходь"), "exit", &QWidget::close);
+    // A toggle: each press passes the state it leaves the button in.
+    addToolBarAction("stayOnTop", QStringLiteral("Выше всех"), "ontop", &MainWindow::setStayOnTop)
+        ->setCheckable(true);
+    addToolBarAction("font", QStringLiteral("Шрыфт"), "font", &MainWindow::chooseFont);
+    addToolBarAction("addDictionary", QStringLiteral("Добавление словаря"), "add", &MainWindow::addDictionary);
 }
 
 int MainWindow::logicalDpi() const

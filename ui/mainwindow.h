@@ -12,7 +12,6 @@ class QAction;
 class QComboBox;
 class QFrame;
 class QSessionManager;
-class QToolButton;
 class SectionChooser;
 class TearOffToolBar;
 class TextView;
@@ -66,7 +65,10 @@ protected:
 
 private:
     void buildToolBar();
-    QToolButton *addButton(const char *objectName, const QString &hint, const QString &icon);
+    // Adds a picture-only button ("NAMEButton") made from an action ("NAMEAction")
+    // that holds its hint, its picture (":/icons/PICTURE.svg") and what a press does.
+    template <typename Slot>
+    QAction *addToolBarAction(const QString &name, const QString &hint, const QString &picture, Slot slot);
     void loadStartupFiles(const Catalogue &catalogue);
     void commitData(QSessionManager &manager);
     int logicalDpi() const;
@@ -75,14 +77,7 @@ private:
 
     QFrame *m_bevel = nullptr;
     TearOffToolBar *m_toolBar = nullptr;
-    QToolButton *m_findButton = nullptr;
     SectionChooser *m_sectionChooser = nullptr;
-    QToolButton *m_aboutButton = nullptr;
-    QToolButton *m_helpButton = nullptr;
-    QToolButton *m_exitButton = nullptr;
-    QToolButton *m_stayOnTopButton = nullptr;
-    QToolButton *m_fontButton = nullptr;
-    QToolButton *m_addDictionaryButton = nullptr;
     TextView *m_view = nullptr;
     ViewSearch *m_search = nullptr;
     QAction *m_copyAction = nullptr;

@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -495,6 +496,37 @@ private slots:
         QVERIFY(!floating->isVisible());
         QVERIFY(!window.toolBar()->isVisible());
         QVERIFY(window.isVisible());
+    }
+
+    // Narrower than its buttons, the floating toolbar offers the ones that no
+    // longer fit behind its extension button, each with its picture and hint,
+    // and choosing one there does what the button does.
+    void toolbar_floatingNarrow_offersHiddenButtonsBehindTheExtension()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.toolBar()->tearOff(window.geometry().topLeft());
+        QWidget *floating = window.toolBar()->floatWindow();
+        floating->resize(300, floating->height());
+        auto *extension = window.toolBar()->findChild<QToolButton *>("qt_toolbar_ext_button");
+        QVERIFY(extension);
+        QTRY_VERIFY(extension->isVisible());
+        QTRY_VERIFY(!button(window, "helpButton")->isVisible());
+
+        QMenu *hidden = extension->menu();
+        QVERIFY(hidden);
+        QAction *help = nullptr;
+        for (QAction *action : hidden->actions()) {
+            QVERIFY2(!action->text().isEmpty() && !action->icon().isNull(), qPrintable(action->objectName()));
+            if (action->objectName() == u"helpAction")
+                help = action;
+        }
+        QVERIFY(help);
+        QCOMPARE(help->text(), QStringLiteral("Справка"));
+        writeFile(helpName, "help");
+        help->trigger();
+        QCOMPARE(viewText(window), QStringLiteral("help"));
     }
 
     void toolbar_pressOnButton_doesNotTearOff()
