@@ -30,6 +30,12 @@ constexpr qint64 sliceMs = 20;
 // the whole document after each change that adds one).
 constexpr qint64 smallestRead = 1024;
 constexpr qint64 largestRead = 2 * 1024 * 1024;
+// Part of what a change costs does not shrink with it: on a document of tables
+// Qt's pass takes 15-20 ms at 17 MB, and slices of 20 ms would be little else
+// (2,000 tables loaded in 10 s against 4 s for a bare QTextEdit). A slice
+// lasts this many times what the last change cost, up to longestSliceMs.
+constexpr double sliceToChange = 2.5;
+constexpr qint64 longestSliceMs = 40;
 // A paragraph longer than this is no dictionary line (see readSlice()).
 constexpr int longLine = 64 * 1024;
 
@@ -38,6 +44,11 @@ constexpr int longLine = 64 * 1024;
 qint64 ViewContent::ReadRate::bytesFor(qint64 ms) const
 {
     return std::clamp(qint64(bytesPerMs * double(ms)), smallestRead, largestRead);
+}
+
+qint64 ViewContent::ReadRate::sliceFor(qint64 ms) const
+{
+    return std::clamp(qint64(changeMs * sliceToChange), ms, longestSliceMs);
 }
 
 void ViewContent::ReadRate::took(qint64 bytes, qint64 ns)
@@ -65,7 +76,9 @@ void ViewContent::readFor(DocumentReading &reading, ReadRate &rate, qint64 budge
         } while (reading.state() == DocumentReading::State::Reading && done < wanted
                  && reading.document()->characterCount() < untilCharacters
                  && clock.elapsed() < budgetMs);
+        const qint64 read = clock.nsecsElapsed();
         change.endEditBlock();
+        rate.changeMs = double(clock.nsecsElapsed() - read) / 1e6;
     }
     rate.took(done, clock.nsecsElapsed());
 }
@@ -230,7 +243,8 @@ void ViewContent::readSlice()
             m_reading->readPieces(1);
         batch.endEditBlock();
     } else {
-        readFor(*m_reading, m_readRate, sliceMs, std::numeric_limits<qsizetype>::max());
+        readFor(*m_reading, m_readRate, m_readRate.sliceFor(sliceMs),
+                std::numeric_limits<qsizetype>::max());
     }
     if (m_reading->state() == DocumentReading::State::Failed) {
         endReading();

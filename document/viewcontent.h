@@ -95,7 +95,11 @@ private:
     struct ReadRate
     {
         double bytesPerMs = 1024;
+        // What the last change to the document cost a view, once read.
+        double changeMs = 0;
         qint64 bytesFor(qint64 ms) const;
+        // How long a slice of at least ms should read, going by changeMs.
+        qint64 sliceFor(qint64 ms) const;
         void took(qint64 bytes, qint64 ns);
     };
 
