@@ -289,7 +289,8 @@ double elapsedMs(const std::function<void()> &run)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Loads and saves a catalogue of 100,000 sections in dir.
+// Loads a catalogue of 100,000 sections in dir, looks a name up in it and
+// saves it.
 void measureCatalogue(const QString &dir)
 {
     constexpr int count = 100'000;
@@ -303,10 +304,16 @@ void measureCatalogue(const QString &dir)
         catalogue.loadNames();
         catalogue.loadFiles();
     });
+    // The first lookup makes the lines that loading left in one piece.
+    const double lookup = elapsedMs([&] {
+        catalogue.choose(QStringLiteral("no such section"), [](const QByteArray &) {});
+    });
     const double save = elapsedMs([&] { catalogue.save(); });
     QDir::setCurrent(before);
     printRow("catalogue, 100,000 sections", "load names.txt and files.txt, ms", number(load), "–",
              "–", "–");
+    printRow("catalogue, 100,000 sections", "first lookup of a name (the lines made), ms",
+             number(lookup), "–", "–", "–");
     printRow("catalogue, 100,000 sections", "save both, ms", number(save), "–", "–", "–");
 }
 
