@@ -3,6 +3,7 @@
 
 #include "document/rtf/rtfreader_p.h"
 
+#include "document/blockmarks.h"
 #include "document/linkaddress.h"
 #include "document/rtf/rtfformats_p.h"
 
@@ -13,6 +14,15 @@
 #include <algorithm>
 
 using namespace Rtf;
+
+namespace {
+
+// A paragraph longer than this is shown in pieces (see insertRun()); a cut
+// looks this far back for a space.
+constexpr qsizetype longestParagraph = 8192;
+constexpr qsizetype spaceReach = 512;
+
+} // namespace
 
 void RtfReader::Private::decodeBytes(QByteArrayView bytes)
 {
@@ -91,11 +101,56 @@ void RtfReader::Private::flushText()
         cursor.insertText(pending.sliced(address.start, address.length), link);
         written = address.start + address.length;
     }
-    if (written == 0)
-        cursor.insertText(pending, pendingFormat);
-    else if (written < pending.size())
-        cursor.insertText(pending.sliced(written), pendingFormat);
+    if (written < pending.size())
+        insertRun(QStringView(pending).sliced(written), pendingFormat);
     pending.clear();
+}
+
+// Inserts text into the current paragraph; a paragraph too long to lay out as
+// one (a whole file without a paragraph mark) is shown in pieces of at most
+// longestParagraph characters, each piece after the first marked as continuing
+// the one before it (BlockMarks::lineContinuation): the text of the document
+// leaves those breaks out.
+void RtfReader::Private::insertRun(QStringView text, const QTextCharFormat &format)
+{
+    while (!text.isEmpty()) {
+        const qsizetype room = longestParagraph - (cursor.block().length() - 1);
+        if (room <= 0) {
+            continueParagraph();
+            continue;
+        }
+        qsizetype n = std::min(room, text.size());
+        // A piece never ends between the two halves of a character.
+        if (n < text.size() && n > 1 && text.at(n - 1).isHighSurrogate()
+            && text.at(n).isLowSurrogate())
+            --n;
+        cursor.insertText(text.first(n).toString(), format);
+        text = text.sliced(n);
+    }
+}
+
+// The current piece of a paragraph is full: the next piece starts after the
+// last space near its end, where there is one, else at the end.
+void RtfReader::Private::continueParagraph()
+{
+    const QTextBlock block = cursor.block();
+    const QString shown = block.text();
+    qsizetype cut = shown.size();
+    for (qsizetype j = shown.size() - 1; j > 0 && j >= shown.size() - spaceReach; --j) {
+        if (shown.at(j).isSpace()) {
+            cut = j + 1;
+            break;
+        }
+    }
+    QTextBlockFormat piece = block.blockFormat();
+    piece.setProperty(BlockMarks::lineContinuation, true);
+    if (cut == shown.size()) {
+        cursor.insertBlock(piece, cursor.charFormat());
+        return;
+    }
+    QTextCursor split(cursor);
+    split.setPosition(block.position() + int(cut));
+    split.insertBlock(piece, split.charFormat());
 }
 
 // Sets the format of the paragraph just ended. Paragraphs of one style that
@@ -117,7 +172,28 @@ void RtfReader::Private::setParagraphFormat()
             previousParagraph.setBlockFormat(previous);
         }
     }
+    const bool inPieces = block.blockFormat().boolProperty(BlockMarks::lineContinuation);
     cursor.setBlockFormat(format);
+    // A paragraph shown in pieces: each piece has the paragraph's format, the
+    // pieces after the first without its first-line indent or space before,
+    // those before the last without its space after.
+    if (inPieces) {
+        QTextBlockFormat piece = format;
+        piece.setProperty(BlockMarks::lineContinuation, true);
+        piece.setTopMargin(0);
+        piece.setTextIndent(0);
+        QTextCursor(block).setBlockFormat(piece);
+        piece.setBottomMargin(0);
+        QTextBlock before = block.previous();
+        for (; before.isValid() && before.blockFormat().boolProperty(BlockMarks::lineContinuation);
+             before = before.previous())
+            QTextCursor(before).setBlockFormat(piece);
+        if (before.isValid()) {
+            QTextBlockFormat first = format;
+            first.setBottomMargin(0);
+            QTextCursor(before).setBlockFormat(first);
+        }
+    }
     previousParagraph = QTextCursor(block);
     // Content inserted where an empty paragraph starts goes after it.
     previousParagraph.setKeepPositionOnInsert(true);
@@ -149,7 +225,10 @@ void RtfReader::Private::insertPendingBlock()
     if (!blockPending)
         return;
     blockPending = false;
-    cursor.insertBlock(cursor.blockFormat(), pendingBlockFormat);
+    // A new paragraph, whatever the last one was shown in.
+    QTextBlockFormat format = cursor.blockFormat();
+    format.clearProperty(BlockMarks::lineContinuation);
+    cursor.insertBlock(format, pendingBlockFormat);
 }
 
 // Puts the cursor where content of a paragraph at table level (0: outside any

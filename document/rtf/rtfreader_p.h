@@ -72,6 +72,8 @@ private:
     void appendChar(char16_t c) { appendChars(QStringView(&c, 1)); }
     void flushDecoder();
     void flushText();
+    void insertRun(QStringView text, const QTextCharFormat &format);
+    void continueParagraph();
     void ensureFormat();
     void setParagraphFormat();
     int paragraphLevel() const;

@@ -373,8 +373,9 @@ private slots:
             "loaded mode=rich chars=23 blocks=12 truncated=0");
         row("shown: 1,000 rows in tables nested 8 deep", {"show", "%D/nested-rows.rtf"},
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
+        // One paragraph, shown in pieces of 8,192 characters.
         row("shown: 50,000 lone surrogates", {"show", "%D/surrogates.rtf"},
-            "loaded mode=rich chars=50000 blocks=1 truncated=0");
+            "loaded mode=rich chars=50000 blocks=7 truncated=0");
         // Read only: Qt lays a table cell out in about 40 us, 8 s for these,
         // which the view does part by part (20 rows) while it shows the first.
         row("document: 200,000 one-cell rows", {"document", "%D/rows.rtf"},

@@ -1,3 +1,5 @@
+#include "document/blockmarks.h"
+#include "document/documenttext.h"
 #include "support/rtfdocument.h"
 #include "support/testmain.h"
 
@@ -26,6 +28,7 @@ private slots:
     void hostileInput_endsCleanly();
     void links_addressesAndHyperlinkFields_shownAsLinks();
     void pictures_pastTheBudget_placeholdersOfTheirSize();
+    void longParagraph_shownInPiecesReadAsOne();
     void fuzzRegressions_endCleanly_data();
     void fuzzRegressions_endCleanly();
 };
@@ -304,4 +307,45 @@ void TestRtfReader::pictures_pastTheBudget_placeholdersOfTheirSize()
 }
 
 TALVIR_TEST_MAIN(TestRtfReader)
+// A paragraph of a whole file is shown in pieces short enough to lay out, cut
+// after a space and never inside a character; each piece has the paragraph's
+// format (the first-line indent and the space before on the first only, the
+// space after on the last only), and the text reads as the one paragraph.
+void TestRtfReader::longParagraph_shownInPiecesReadAsOne()
+{
+    QByteArray body;
+    QString expected;
+    for (int i = 0; i < 3000; ++i) {
+        body += "word{\\b bold} ";
+        expected += u"wordbold "_qs;
+    }
+    body += "\\u55357?\\u56832?"; // one character of two halves
+    expected += u"\U0001F600"_qs;
+    for (int i = 0; i < 2000; ++i) {
+        body += "tail ";
+        expected += u"tail "_qs;
+    }
+    const auto document = read("{\\rtf1\\ansi\\uc1 \\qc\\fi300\\sb120\\sa240 " + body + "\\par\\pard next\\par}",
+                               4096);
+    QCOMPARE(DocumentText::text(*document), expected + u"\nnext"_qs);
+
+    QTextBlock block = document->begin();
+    int pieces = 0;
+    for (; block.isValid() && block.text() != u"next"_qs; block = block.next(), ++pieces) {
+        const QTextBlockFormat format = block.blockFormat();
+        QVERIFY(block.length() - 1 <= 8192);
+        QCOMPARE(format.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(format.boolProperty(BlockMarks::lineContinuation), pieces > 0);
+        QCOMPARE(format.textIndent() > 0, pieces == 0);
+        QCOMPARE(format.topMargin() > 0, pieces == 0);
+        QCOMPARE(format.bottomMargin() > 0, block.next().text() == u"next"_qs);
+        if (block.next().text() != u"next"_qs) {
+            QVERIFY2(block.text().endsWith(u' '), qPrintable(block.text().right(20)));
+            QVERIFY(!block.text().back().isHighSurrogate());
+        }
+    }
+    QVERIFY(pieces > 4);
+    QVERIFY(!block.blockFormat().boolProperty(BlockMarks::lineContinuation));
+}
+
 #include "tst_rtfreader.moc"
