@@ -398,6 +398,8 @@ int measureGestures(Shower shower, const QString &file, const QStringList &gestu
     if (!waitUntil([&] { return paints.paintedAtMs() >= 0; }, 300'000))
         return 2;
     const double firstPaint = paints.paintedAtMs() - pick;
+    // Printed at once: a bare widget's layout may outlast the measurement.
+    print({{"firstPaint", firstPaint}});
     if (!bench.settle(1000, 300'000))
         return 3;
     bench.ping().end("load");
@@ -409,8 +411,7 @@ int measureGestures(Shower shower, const QString &file, const QStringList &gestu
                      rest);
         loaded = nowMs(bench.clock()) - pick;
     }
-    print({{"firstPaint", firstPaint},
-           {"loaded", std::max(loaded, firstPaint)},
+    print({{"loaded", std::max(loaded, firstPaint)},
            {"loadStall", bench.stalls().longestMs()},
            {"peakMB", peakMegabytes()}});
 
