@@ -63,8 +63,7 @@ paste_in_chooser "$name"
 got=$(view_text "$win")
 [ "$got" = "section a" ]; check "the chooser does not know the new name in this run" $? "view: '$got'"
 
-press "$win" Alt_L F4
-wait_exit "$app_pid"; check "program ends" $? "still running"
+close_by_alt_f4 "$win" ended "$app_pid"; check "program ends" $? "still running"
 
 # The next start: the new name is the chooser's last entry; picking it shows the file.
 start_program "$dir"
@@ -78,6 +77,5 @@ got=$(view_text "$win")
 [ "$got" = "новый словарь: первая строка" ]
 check "picking the new name shows its file" $? "view: '$got'"
 
-press "$win" Alt_L F4
-wait_exit "$app_pid"; check "program ends again" $? "still running"
+close_by_alt_f4 "$win" ended "$app_pid"; check "program ends again" $? "still running"
 finish

@@ -15,8 +15,7 @@ got=$(wait_clipboard "мир")
 [ "$got" = "мир" ]; check "double-click copies the word" $? "clipboard: '$got'"
 wait_manager_has "мир"; check "the clipboard manager takes the selection" $? "not in its history"
 
-press "$win" Alt_L F4
-wait_exit "$app_pid"; check "program ends" $? "still running"
+close_by_alt_f4 "$win" ended "$app_pid"; check "program ends" $? "still running"
 # The program's ownership ends with it; the manager then offers its copy.
 got=$(wait_clipboard "мир")
 [ "$got" = "мир" ]; check "the selection stays on the clipboard after the program ended" $? "clipboard: '$got'"

@@ -69,8 +69,7 @@ about=$(wait_window '^О программе$'); check "the about button opens th
 no_minimise_or_maximise_hints "$about"
 check "the about window asks for neither minimise nor maximise" $? "$(xprop -id "$about" _MOTIF_WM_HINTS)"
 no_maximise_action "$about"; check "the about window cannot be maximised" $? "$(allowed_actions "$about")"
-press "$about" Alt_L F4
-wait_gone '^О программе$'
+close_by_alt_f4 "$about" no_window '^О программе$'
 
 click_at "$(toolbar_button 5)" "$(button_y)"
 adding=$(wait_window '^Добавление словаря$'); check "the add button opens its dialog" $? "no dialog"
@@ -99,8 +98,7 @@ check "the browse dialog opens over the add-dictionary dialog" $? \
     "browse $(frame_geometry "$browse"), dialog $ax $ay $aw $ah"
 press "$browse" Escape
 wait_gone '^Список$'
-press "$adding" Alt_L F4
-wait_gone '^Добавление словаря$'
+close_by_alt_f4 "$adding" no_window '^Добавление словаря$'
 
 # 5. The torn-off toolbar's tool window: moved and sized, never minimised or maximised.
 xdotool mousemove --sync $((X + 400 - 3)) "$(button_y)" mousedown 1 mouseup 1
@@ -110,6 +108,5 @@ check "the tool window asks for neither minimise nor maximise" $? "$(xprop -id "
 no_maximise_action "$tool" && no_minimise_action "$tool"
 check "the tool window can be neither minimised nor maximised" $? "$(allowed_actions "$tool")"
 
-press "$win" Alt_L F4
-wait_exit "$app_pid"; check "the program ends" $? "still running"
+close_by_alt_f4 "$win" ended "$app_pid"; check "the program ends" $? "still running"
 finish

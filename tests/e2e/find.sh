@@ -40,6 +40,5 @@ press "$box" Return
 wait_gone '^Warning$'; check "Enter dismisses the warning" $? "still shown"
 dialog=$(wait_window '^Найти$'); check "the find dialog stays open" $? "no dialog"
 
-press "$win" Alt_L F4
-wait_exit "$app_pid"; check "program ends" $? "still running"
+close_by_alt_f4 "$win" ended "$app_pid"; check "program ends" $? "still running"
 finish

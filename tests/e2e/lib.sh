@@ -147,9 +147,17 @@ client_origin() {
 # The X input focus is on the window (Qt gives each top-level window one X
 # window, so a focused child widget does not change it).
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# The window manager counts the window as the active one: its key bindings
+# (Alt+F4) act on that one, and it may learn of a new window after the X input
+# focus has gone there.
+wm_active() {
+    local active
+    active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}')
+    [ -n "$active" ] && [ $((active)) -eq "$1" ]
+}
 focus_window() { # focus_window WINDOW -> 0 once it has the input focus
     xdotool windowactivate "$1" >/dev/null 2>&1
-    wait_for focused "$1"
+    wait_for focused "$1" && wait_for wm_active "$1"
 }
 
 # Keys go through XTEST to the focused window, as a person's would; a
@@ -163,6 +171,21 @@ press() { # press WINDOW [MODIFIER] KEY
     else
         xdotool key "$2"
     fi
+}
+
+# Alt+F4: the window manager closes the focused window. openbox now and then
+# misses the chord pressed soon after a new program's window took the focus
+# (1 run in 8 on a busy machine, with the X focus and the manager's active
+# window both right, and the program never asked to close). When the window
+# has not closed a few seconds later, the chord is pressed once more, as a
+# person would, and the test says so.
+close_by_alt_f4() { # close_by_alt_f4 WINDOW CONDITION... -> 0 once the condition holds
+    local window=$1; shift
+    press "$window" Alt_L F4
+    timeout_seconds=3 wait_for "$@" && return 0
+    echo "note: Alt+F4 not taken at the first press, pressed again"
+    press "$window" Alt_L F4
+    wait_for "$@"
 }
 
 # A click where the pointer has come to rest: the server has moved it before

@@ -33,8 +33,7 @@ check "exit button writes font.dat" $? "$(od -c "$dir/font.dat" 2>/dev/null | he
 printf 'Arial\r\n+12\r\nkept\r\n' >"$dir/font.dat"
 start_program "$dir"
 win=$(main_window); check "main window appears again" $? "no window"
-press "$win" Alt_L F4
-wait_exit "$app_pid"; check "Alt+F4 ends the program" $? "still running"
+close_by_alt_f4 "$win" ended "$app_pid"; check "Alt+F4 ends the program" $? "still running"
 [ "$(cat "$dir/font.dat")" = "$(printf 'Arial\r\n12\r\nkept\r\n')" ]
 check "Alt+F4 writes font.dat" $? "$(od -c "$dir/font.dat" | head -3)"
 
@@ -56,8 +55,7 @@ only_main_window() {
 }
 wait_for only_main_window
 win=$(main_window); check "main window opens after the error box" $? "no window"
-press "$win" Alt_L F4
-wait_exit "$app_pid"; check "program ends after the error box" $? "still running"
+close_by_alt_f4 "$win" ended "$app_pid"; check "program ends after the error box" $? "still running"
 [ -f "$dir2/font.dat" ]; check "closing repairs a missing font.dat" $? "no font.dat"
 
 finish

@@ -99,7 +99,6 @@ if [ -n "$tool" ]; then
     check "the tool window can be sized" $? "${tw}x${th} became ${nw}x${nh}"
 fi
 
-press "$win" Alt_L F4
-wait_exit "$app_pid"; check "the program ends" $? "still running"
+close_by_alt_f4 "$win" ended "$app_pid"; check "the program ends" $? "still running"
 
 finish
