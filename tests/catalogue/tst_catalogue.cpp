@@ -476,6 +476,9 @@ private slots:
 
     void save_keepsPermissionsAndLinks()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("QFile::link makes a shortcut (.lnk) here, a file of its own, and a file's group has no mode bits");
+#endif
         writeFile("real-names.txt", "A\r\n");
         QVERIFY(QFile::link("real-names.txt", "names.txt"));
         writeFile("files.txt", "a.txt\r\n");

@@ -16,6 +16,11 @@ class TestCatalogueCrash : public QObject
 {
     Q_OBJECT
 
+    // The loop's path as the build gave it, made whole before a test moves the
+    // working directory: on Windows a path without a drive ("/work/...") is on
+    // the drive of the working directory.
+    const QString m_commitLoop = QFileInfo(QStringLiteral(COMMIT_LOOP_PATH)).absoluteFilePath();
+
 private slots:
     void save_killedAtRandomInstants_nextStartFindsOneWholeCatalogue()
     {
@@ -32,8 +37,8 @@ private slots:
         int undone = 0;    // and those after which it undid one
         for (int round = 0; round < rounds; ++round) {
             QProcess child;
-            child.start(QStringLiteral(COMMIT_LOOP_PATH), {folder.path()});
-            QVERIFY(child.waitForStarted(10'000));
+            child.start(m_commitLoop, {folder.path()});
+            QVERIFY2(child.waitForStarted(10'000), qPrintable(child.errorString()));
             // Most kills land among the commits; every fourth may land in the
             // start-up's own mending of the previous kill.
             if (round % 4 != 0)

@@ -6,6 +6,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 class TestRegularFile : public QObject
 {
     Q_OBJECT
@@ -78,6 +85,27 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(u"folder"_qs));
         QFile file;
         QVERIFY(!openRegularFile(file, relativeName.isEmpty() ? QString() : dir.filePath(relativeName)));
+        QVERIFY(!file.isOpen());
+    }
+
+    // A pipe that no one writes to would block a reader for ever: it is
+    // refused at once, a FIFO on Linux, a named pipe (\\.\pipe\NAME) on Windows.
+    void openRegularFile_pipe_refusedAtOnce()
+    {
+#ifdef Q_OS_WIN
+        const QString name = QStringLiteral("\\\\.\\pipe\\talvir-test-%1").arg(GetCurrentProcessId());
+        const HANDLE pipe = CreateNamedPipeW(reinterpret_cast<const wchar_t *>(name.utf16()), PIPE_ACCESS_DUPLEX,
+                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+        QVERIFY(pipe != INVALID_HANDLE_VALUE);
+        const auto closePipe = qScopeGuard([pipe] { CloseHandle(pipe); });
+#else
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = dir.filePath(u"fifo.txt"_qs);
+        QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+#endif
+        QFile file;
+        QVERIFY(!openRegularFile(file, name));
         QVERIFY(!file.isOpen());
     }
 

@@ -436,7 +436,9 @@ private slots:
         }
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QCOMPARE(probe.exitCode(), 0);
-        const QStringList output = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        // Its lines end in CR LF on Windows (a text-mode stdout).
+        const QStringList output =
+            QString::fromUtf8(probe.readAllStandardOutput()).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(output.size(), 2);
         const QString result = output.at(0);
         QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(expected)).match(result).hasMatch(),

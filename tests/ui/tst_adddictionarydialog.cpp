@@ -332,7 +332,8 @@ private slots:
     {
         QVERIFY(QDir().mkdir("my dicts"));
         writeFile("my dicts/big one.txt", "text");
-        const QString picked = QDir::current().absoluteFilePath("my dicts/big one.txt");
+        // As the system writes it (C:\work\my dicts\big one.txt on Windows).
+        const QString picked = QDir::toNativeSeparators(QDir::current().absoluteFilePath("my dicts/big one.txt"));
         AddDictionaryDialog dialog;
         dialog.show();
         fileEdit(dialog)->setDialogRunner([&](QFileDialog &fileDialog) {

@@ -263,7 +263,7 @@ private slots:
         if (!previousPick.isEmpty()) {
             edit.setDialogRunner([&](QFileDialog &dialog) { return confirm(dialog, at(previousPick)); });
             edit.browse();
-            QCOMPARE(edit.path(), at(previousPick));
+            QCOMPARE(edit.path(), QDir::toNativeSeparators(at(previousPick)));
         }
         edit.setText(QString(text).replace("{dir}", m_dir.path()));
         DialogView view;
@@ -308,8 +308,9 @@ private slots:
             return confirm(dialog, typed);
         });
         edit.browse();
-        QCOMPARE(edit.text(), shown.replace("{dir}", m_dir.path()));
-        QCOMPARE(edit.path(), path.replace("{dir}", m_dir.path()));
+        // The path is shown as the system writes it (C:\dicts\a.txt on Windows).
+        QCOMPARE(edit.text(), QDir::toNativeSeparators(shown.replace("{dir}", m_dir.path())));
+        QCOMPARE(edit.path(), QDir::toNativeSeparators(path.replace("{dir}", m_dir.path())));
         // Browsing elsewhere leaves the working directory where it was.
         QCOMPARE(QDir::currentPath(), at("work"));
     }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -17,14 +18,18 @@
 namespace {
 
 // The pictures as the program ships them: the toolbar's (and the about
-// window's button) beside the windows, the application icon with the program.
+// window's button) compiled into the windows' library, where a Qt without
+// QtSvg (the Windows build's) has icon files of PNG renderings under the SVG
+// names; the application icon with the program (read from its SVG where this
+// Qt reads SVG: the Windows program carries it as an icon file of its own).
 QStringList pictureFiles()
 {
-    const QDir windowPictures(QStringLiteral(TALVIR_SOURCE_DIR "/ui/icons"));
+    const QDir windowPictures(QStringLiteral(":/icons"));
     QStringList files;
     for (const QString &name : windowPictures.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name))
         files << windowPictures.filePath(name);
-    files << QStringLiteral(TALVIR_SOURCE_DIR "/app/icons/talvir.svg");
+    if (QImageReader::supportedImageFormats().contains("svg"))
+        files << QStringLiteral(TALVIR_SOURCE_DIR "/app/icons/talvir.svg");
     return files;
 }
 
@@ -69,7 +74,7 @@ private slots:
         QTest::addColumn<QColor>("toolbar");
         QTest::addColumn<int>("size");
         const QStringList pictures = pictureFiles();
-        QVERIFY(pictures.contains(QStringLiteral(TALVIR_SOURCE_DIR "/ui/icons/font.svg")));
+        QVERIFY(pictures.contains(QStringLiteral(":/icons/font.svg")));
         const std::pair<const char *, QColor> toolbars[] = {
             {"light", QColor(0xEFEFEF)}, {"classic", QColor(0xD4D0C8)},
             {"dark", QColor(0x353535)}, {"black", QColor(0x1E1E1E)}};
