@@ -4,12 +4,14 @@
 #include "document/documenttext.h"
 #include "document/viewcontent.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -99,7 +101,9 @@ void SelectionMimeData::completeRange() const
     const auto readingMine = [this] {
         return m_loading && m_loading->isLoading() && m_loading->document() == m_document;
     };
-    if (readingMine()) {
+    if (readingMine() && QCoreApplication::closingDown()) {
+        m_loading->finishLoading();
+    } else if (readingMine()) {
         QEventLoop wait;
         const auto quitWhenIn = [&] {
             if (!readingMine())
@@ -135,7 +139,11 @@ QString SelectionMimeData::builtHtml() const
         ++serving;
         completeRange();
         DocumentHtml html(*m_document, m_start, m_length);
-        if (!html.buildFor(htmlSliceMs)) {
+        // At the program's end a clipboard manager takes the data over; the
+        // event loop has ended, and the HTML is built in one go.
+        const qint64 sliceMs = QCoreApplication::closingDown() ? std::numeric_limits<qint64>::max()
+                                                               : htmlSliceMs;
+        if (!html.buildFor(sliceMs)) {
             QEventLoop wait;
             QTimer piece;
             QObject::connect(&piece, &QTimer::timeout, &wait, [&] {
