@@ -124,13 +124,33 @@ void LineList::save(const QByteArray &path) const
     if (!mayReplace(name))
         throw Failure(Messages::cannotCreateFile(name));
 
+    const QByteArray text = toBytes();
+#ifdef Q_OS_WIN
+    // A new file beside the old one, renamed over it. QSaveFile renames without
+    // write-through here, so DurableFile::replace does it: the rename is on the
+    // disk when it returns. (QTemporaryFile keeps its file open until it is
+    // destroyed, and an open file cannot be renamed here.) A failed step
+    // removes the new file; one left by a crash is overwritten next time.
+    QFile file(name + QStringLiteral(".new"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Failure(Messages::cannotCreateFile(name));
+    const bool written = file.write(text) == text.size() && DurableFile::flush(file);
+    file.close();
+    if (!written) {
+        file.remove();
+        throw Failure(Messages::streamWriteError());
+    }
+    if (!DurableFile::replace(file.fileName(), name)) {
+        file.remove();
+        throw Failure(Messages::cannotCreateFile(name));
+    }
+#else
     // No writing in place where the folder takes no new files: a crash in the
     // middle could leave the file empty, with no copy of its old text.
     QSaveFile file(name);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         throw Failure(Messages::cannotCreateFile(name));
-    const QByteArray text = toBytes();
     if (file.write(text) != text.size() || !DurableFile::flush(file)) {
         file.cancelWriting();
         throw Failure(Messages::streamWriteError());
@@ -142,6 +162,7 @@ void LineList::save(const QByteArray &path) const
     // The rename counts once the folder is on the disk too (the file's bytes
     // were flushed before it).
     DurableFile::flushFolder(QFileInfo(name).absolutePath());
+#endif
 }
 
 const QList<QByteArray> &LineList::lines() const

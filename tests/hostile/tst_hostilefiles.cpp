@@ -428,7 +428,7 @@ private slots:
         QProcess probe;
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         probe.start(HOSTILE_PROBE, arguments);
-        QVERIFY(probe.waitForStarted());
+        QVERIFY2(probe.waitForStarted(), qPrintable(probe.errorString()));
         if (!probe.waitForFinished(10 * limitMs * slowdown())) {
             probe.kill();
             probe.waitForFinished();

@@ -14,6 +14,10 @@
 
 #include <functional>
 
+#ifdef Q_OS_WIN
+#include <qpa/qplatformfontdatabase.h>
+#endif
+
 namespace {
 
 constexpr int ppi = 96;
@@ -151,6 +155,35 @@ private slots:
         QCOMPARE(dialog.dialogFont().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(dialog.dialogFont().pixelSize(), 11);
     }
+
+#ifdef Q_OS_WIN
+    // A family that the system names but whose styles it never lists (so was
+    // "MS Shell Dlg" on a Windows without Tahoma): picking it in the chooser
+    // leaves no style to show, and the dialog goes on; OK then takes the face
+    // the sample is drawn with, never the name that draws nothing. Qt 6.4.2
+    // itself read a style that is not there (the Windows build's Qt is fixed
+    // by scripts/windows/qtbase-font-family-without-styles.patch). Windows
+    // only: the family is made through Qt's private platform interface, and
+    // Debian's Qt, still without the fix, never makes such a family.
+    void familyWithoutStyles_picked_dialogGoesOn()
+    {
+        const QString emptyFamily = u"Talvir Family Without Styles"_qs;
+        QVERIFY(!QFontDatabase::families().isEmpty()); // the database is read before the family joins it
+        QPlatformFontDatabase::registerFontFamily(emptyFamily);
+        FontDialog dialog(nullptr, ppi);
+        int styleRows = -1;
+        const bool accepted = runWith(dialog, [&] {
+            clickRow(chooserList(dialog, 0), emptyFamily);
+            styleRows = chooserList(dialog, 1)->model()->rowCount();
+            QTest::mouseClick(button(dialog, u"OK"_qs), Qt::LeftButton);
+        });
+        QVERIFY(accepted);
+        QCOMPARE(styleRows, 0);
+        QVERIFY(QFontDatabase::styles(emptyFamily).isEmpty());
+        QVERIFY(!dialog.dialogFont().family().isEmpty());
+        QVERIFY(dialog.dialogFont().family() != emptyFamily);
+    }
+#endif
 
     // The machine has no "MS Sans Serif": the chooser shows the face it is
     // drawn with, not a name the font list offers as a stand-in.
