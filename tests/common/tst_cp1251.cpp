@@ -7,6 +7,10 @@
 
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using Bytes = std::optional<QByteArray>;
 Q_DECLARE_METATYPE(Bytes)
 
@@ -110,6 +114,24 @@ private slots:
         QCOMPARE(Cp1251::encode(expected), Bytes(all));
         QCOMPARE(encoder.encode(Cp1251::decode(all)), all);
     }
+
+#ifdef Q_OS_WIN
+    // Windows' own conversion of its code page 1251 reads every byte the same
+    // way (0x98, which the code page leaves out, as U+0098 in both).
+    void table_matchesWindowsConversion()
+    {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all += char(b);
+        wchar_t wide[256];
+        QCOMPARE(MultiByteToWideChar(1251, 0, all.constData(), 256, wide, 256), 256);
+        const QString expected = QString::fromWCharArray(wide, 256);
+        QCOMPARE(Cp1251::decode(all), expected);
+        char bytes[256];
+        QCOMPARE(WideCharToMultiByte(1251, 0, wide, 256, bytes, 256, nullptr, nullptr), 256);
+        QCOMPARE(Cp1251::encode(expected), Bytes(QByteArray(bytes, 256)));
+    }
+#endif
 };
 
 TALVIR_GUILESS_TEST_MAIN(TestCp1251)
