@@ -114,6 +114,9 @@ void SelectionMimeData::completeRange() const
         QObject::connect(m_loading, &QObject::destroyed, &wait, &QEventLoop::quit);
         m_loading->hurry();
         wait.exec();
+        // The program's end quits every event loop: the rest is read now.
+        if (readingMine())
+            m_loading->finishLoading();
     }
     m_loading.clear();
     m_length = endOf(*m_document) - m_start;
@@ -152,6 +155,8 @@ QString SelectionMimeData::builtHtml() const
             });
             piece.start(0);
             wait.exec();
+            // The program's end quits every event loop: the rest is built now.
+            html.buildFor(std::numeric_limits<qint64>::max());
         }
         m_html = html.html();
         m_htmlBuilt = true;
