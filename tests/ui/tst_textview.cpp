@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -576,6 +577,39 @@ private slots:
         ticker.stop();
         QVERIFY(ticks > 0);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), textOf(bytes).left(5));
+    }
+
+    // The rich form of a big selection is built a piece at a time for the
+    // program that pastes it: the window answers meanwhile, and the HTML holds
+    // the whole selection, formatting and tables included.
+    void pasteHtml_bigSelection_windowAnswersWhileItIsBuilt()
+    {
+        Window w;
+        TextView &view = *w.view;
+        QObject::connect(&view, &TextView::selectionChanged, &view, &TextView::copySelection);
+        QByteArray rtf("{\\rtf1\\ansi ");
+        for (int i = 0; i < 40; ++i) {
+            for (int j = 0; j < 300; ++j)
+                rtf += "{\\b w" + QByteArray::number(i * 300 + j) + "} meaning\\par\n";
+            rtf += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b\\cell\\row\\pard ";
+        }
+        view.load(write("html-big.rtf", rtf + "last\\par}"));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 60000);
+        QTest::keySequence(shownEditor(view), QKeySequence::SelectAll);
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(0);
+        const QString html = QGuiApplication::clipboard()->mimeData()->html();
+        ticker.stop();
+        QVERIFY(ticks > 0);
+        QTextDocument pasted;
+        pasted.setHtml(html);
+        const QString text = pasted.toPlainText();
+        QVERIFY(text.startsWith(u"w0 meaning"_qs));
+        QVERIFY(text.contains(u"w11999 meaning"_qs));
+        QVERIFY(text.endsWith(u"last"_qs));
+        QCOMPARE(pasted.rootFrame()->childFrames().size(), 40);
     }
 
     void load_readErrorLate_viewAsBeforeAndReported()
