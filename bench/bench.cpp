@@ -46,7 +46,8 @@ const char usage[] =
     "  --program           leave out the bare Qt widgets\n"
     "  --widgets           the bare Qt widgets only (their figures do not change with\n"
     "                      the program's code)\n"
-    "  --repeat N          the median of N runs of each measurement (default 1)\n"
+    "  --repeat N          the median of N runs of each measurement (default 1; the\n"
+    "                      start-up's at least 11)\n"
     "  --timeout SECONDS   give up on one measurement after this long (default 300)\n"
     "  --stallmeter PATH   also measure the stall of the load and of each later gesture\n"
     "                      from outside: PATH is stallmeter.py (../shared/tools/), which\n"
@@ -525,8 +526,12 @@ int main(int argc, char *argv[])
         measureCatalogue(at + "catalogue");
     if (matchesAny(onlyShapes, "startup", "start-up")) {
         std::fprintf(stderr, "start-up with 2 names and with 100,000 names\n");
-        const Figures few = startup(at + "startup-2", 2, repeat, timeoutSeconds);
-        const Figures many = startup(at + "startup-100000", 100'000, repeat, timeoutSeconds);
+        // A start-up takes a few tens of milliseconds, as long as the noise
+        // of a shared machine: the median of at least 11 runs each.
+        const int startupRepeat = std::max(repeat, 11);
+        const Figures few = startup(at + "startup-2", 2, startupRepeat, timeoutSeconds);
+        const Figures many =
+            startup(at + "startup-100000", 100'000, startupRepeat, timeoutSeconds);
         printStartups(few, many);
     }
     return 0;
