@@ -1,4 +1,5 @@
 #include "catalogue/catalogue.h"
+#include "support/childprocess.h"
 #include "support/workingfolder.h"
 
 #include <QProcess>
@@ -37,8 +38,7 @@ private slots:
         int undone = 0;    // and those after which it undid one
         for (int round = 0; round < rounds; ++round) {
             QProcess child;
-            child.start(m_commitLoop, {folder.path()});
-            QVERIFY2(child.waitForStarted(10'000), qPrintable(child.errorString()));
+            QVERIFY2(startChild(child, m_commitLoop, {folder.path()}), qPrintable(child.errorString()));
             // Most kills land among the commits; every fourth may land in the
             // start-up's own mending of the previous kill.
             if (round % 4 != 0)

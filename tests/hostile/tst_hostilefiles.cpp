@@ -1,3 +1,4 @@
+#include "support/childprocess.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -427,8 +428,7 @@ private slots:
 
         QProcess probe;
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        probe.start(HOSTILE_PROBE, arguments);
-        QVERIFY2(probe.waitForStarted(), qPrintable(probe.errorString()));
+        QVERIFY2(startChild(probe, QStringLiteral(HOSTILE_PROBE), arguments), qPrintable(probe.errorString()));
         if (!probe.waitForFinished(10 * limitMs * slowdown())) {
             probe.kill();
             probe.waitForFinished();
