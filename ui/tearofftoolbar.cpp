@@ -13,6 +13,8 @@ TearOffToolBar::TearOffToolBar(const QString &title, QWidget *parent) : QToolBar
     setFloatable(false);
 }
 
+TearOffToolBar::~TearOffToolBar() = default;
+
 bool TearOffToolBar::isFreeSpot(const QPoint &pos) const
 {
     // Empty space and separators are free; buttons and the chooser are not.
@@ -28,7 +30,7 @@ void TearOffToolBar::mousePressEvent(QMouseEvent *event)
     }
     m_pressOffset = event->position().toPoint();
     if (!m_outline)
-        m_outline = new QRubberBand(QRubberBand::Rectangle, nullptr);
+        m_outline = std::make_unique<QRubberBand>(QRubberBand::Rectangle);
     m_outline->setGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()));
     m_outline->show();
     event->accept();

@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QToolBar>
 
+#include <memory>
+
 class QRubberBand;
 
 // A toolbar that can be torn off its window: a left press on a free part of it
@@ -16,6 +18,7 @@ class TearOffToolBar : public QToolBar
 
 public:
     explicit TearOffToolBar(const QString &title, QWidget *parent = nullptr);
+    ~TearOffToolBar() override;
 
     bool isFloating() const { return m_floatWindow != nullptr; }
     // The tool window once torn off, else null.
@@ -33,7 +36,8 @@ private:
     bool isFreeSpot(const QPoint &pos) const;
     static void markAsToolbarWindow(QWidget *window);
 
-    QRubberBand *m_outline = nullptr;
+    // A window of its own, drawn over any other: no parent owns it.
+    std::unique_ptr<QRubberBand> m_outline;
     QPoint m_pressOffset; // from the toolbar's top-left to the press point
     QWidget *m_floatWindow = nullptr;
 };
