@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringView>
 #include <QTextFormat>
 
 // Marks on the paragraphs of a built document that are not paragraphs of the
@@ -15,5 +16,17 @@ inline constexpr int tableSeam = QTextFormat::UserProperty + 0x5254;
 // to lay out as one paragraph is shown in pieces. The break before it is not
 // in the text.
 inline constexpr int lineContinuation = QTextFormat::UserProperty + 0x4C43;
+
+// Where a full piece of a long line is cut, the rest going to the next piece:
+// after the last space within reach characters of the end of shown (and after
+// from, where the line began), else at the end.
+inline qsizetype pieceCut(QStringView shown, qsizetype from, qsizetype reach)
+{
+    for (qsizetype j = shown.size() - 1; j > from && j >= shown.size() - reach; --j) {
+        if (shown.at(j).isSpace())
+            return j + 1;
+    }
+    return shown.size();
+}
 
 } // namespace BlockMarks

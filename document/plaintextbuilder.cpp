@@ -128,14 +128,7 @@ void PlainTextBuilder::cutLine()
     flushRun();
     const QTextBlock block = m_cursor.block();
     const QString shown = block.text();
-    const qsizetype lineStart = shown.size() - m_lineLength;
-    qsizetype cut = shown.size();
-    for (qsizetype j = shown.size() - 1; j > lineStart && j >= shown.size() - spaceReach; --j) {
-        if (shown.at(j).isSpace()) {
-            cut = j + 1;
-            break;
-        }
-    }
+    const qsizetype cut = BlockMarks::pieceCut(shown, shown.size() - m_lineLength, spaceReach);
     const int at = block.position() + int(cut);
     if (cut == shown.size()) {
         m_cursor.insertBlock(m_continuationFormat, m_plainFormat);

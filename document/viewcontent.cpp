@@ -116,8 +116,7 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
     m_readRate = ReadRate();
     m_readingName = name;
     show(m_reading->document(), m_reading->mode());
-    m_hurried = false;
-    holdLayout(false);
+    stopHurrying();
     if (!wasLoading)
         emit loadingChanged(true);
     if (m_reading->state() == DocumentReading::State::Reading)
@@ -133,6 +132,13 @@ void ViewContent::hurry()
     m_hurried = true;
     holdLayout(true);
     m_sliceTimer.start();
+}
+
+// Nobody waits any more: a held layout is let go.
+void ViewContent::stopHurrying()
+{
+    m_hurried = false;
+    holdLayout(false);
 }
 
 void ViewContent::finishLoading()
@@ -259,8 +265,7 @@ void ViewContent::readSlice()
 
 void ViewContent::endReading()
 {
-    m_hurried = false;
-    holdLayout(false);
+    stopHurrying();
     const std::unique_ptr<DocumentReading> done = std::move(m_reading);
     const QString name = std::exchange(m_readingName, QString());
     if (done->state() == DocumentReading::State::Failed) {

@@ -108,6 +108,7 @@ private:
     void readSlice();
     void readRestAtOnce();
     void holdLayout(bool held);
+    void stopHurrying();
     void endReading();
     void show(const std::shared_ptr<QTextDocument> &document, ReadingMode mode);
     void took(const std::shared_ptr<QTextDocument> &document, ReadingMode mode);

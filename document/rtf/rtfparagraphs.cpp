@@ -135,13 +135,7 @@ void RtfReader::Private::continueParagraph()
 {
     const QTextBlock block = cursor.block();
     const QString shown = block.text();
-    qsizetype cut = shown.size();
-    for (qsizetype j = shown.size() - 1; j > 0 && j >= shown.size() - spaceReach; --j) {
-        if (shown.at(j).isSpace()) {
-            cut = j + 1;
-            break;
-        }
-    }
+    const qsizetype cut = BlockMarks::pieceCut(shown, 0, spaceReach);
     QTextBlockFormat piece = block.blockFormat();
     piece.setProperty(BlockMarks::lineContinuation, true);
     if (cut == shown.size()) {
