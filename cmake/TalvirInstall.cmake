@@ -19,7 +19,9 @@ set(TALVIR_MAINTAINER "Talvir developers <talvir@example.org>" CACHE STRING
 set(TALVIR_DATA_DIR "${CMAKE_INSTALL_DATADIR}/talvir")
 set(TALVIR_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/talvir")
 
-# The files made from templates: each carries the one version and the id.
+# The files made from templates: each carries the one version, the one release
+# date and the id.
+include(cmake/TalvirReleaseDate.cmake)
 set(TALVIR_PACKAGING "${CMAKE_BINARY_DIR}/packaging")
 configure_file(packaging/org.example.talvir.desktop.in
                "${TALVIR_PACKAGING}/${TALVIR_DESKTOP_ID}.desktop" @ONLY)

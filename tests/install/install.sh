@@ -119,6 +119,17 @@ check "metainfo: the menu entry, release $version, Russian name, a screenshot" $
 zcat "$prefix/share/man/man1/talvir.1.gz" | grep -q "^\.TH TALVIR 1 .*talvir $version"
 check "manual page carries version $version" $? "$(zcat "$prefix/share/man/man1/talvir.1.gz" | head -1)"
 
+# One release date, written in three forms: the AppStream release's, the
+# changelog's (whose day of the week must be that date's) and the manual page's.
+release_date=$(sed -n 's:.*<release version="[^"]*" date="\([0-9-]*\)".*:\1:p' "$metainfo")
+changelog_date=$(zcat "$prefix/share/doc/talvir/changelog.gz" | sed -n 's/^ -- .*  \(.*\)$/\1/p' | head -n1)
+manual_date=$(zcat "$prefix/share/man/man1/talvir.1.gz" | sed -n 's/^\.TH TALVIR 1 "\([^"]*\)".*/\1/p')
+[ -n "$release_date" ] \
+    && [ "$changelog_date" = "$(LC_ALL=C date -u -d "$release_date 18:00" +'%a, %d %b %Y %H:%M:%S %z')" ] \
+    && [ "$manual_date" = "$(LC_ALL=C date -u -d "$release_date" +'%B %Y')" ]
+check "one release date in the metainfo, the changelog and the manual page" $? \
+    "metainfo '$release_date', changelog '$changelog_date', manual page '$manual_date'"
+
 # 3. First start in an empty HOME, from another folder: the launcher makes the
 # working folder, fills it from the demo and starts the program there.
 export HOME="$work/home"
