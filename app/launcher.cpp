@@ -1,8 +1,13 @@
 // The installed command "talvir": gives the program its working folder (the
 // per-user data folder, filled from the bundled demo on the first start) and
 // starts it there in its own place. A failure is shown in a window as well as
-// on stderr, since a start from the desktop menu has no terminal.
+// on stderr, since a start from the desktop menu has no terminal. "--help" and
+// "--version" are answered on the terminal alone, with no window and no
+// working folder; the program itself takes no arguments.
+#include "app/launcherarguments.h"
 #include "app/workingfolder.h"
+
+#include "talvirversion.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -40,6 +45,15 @@ int fail(int argc, char *argv[], const QString &message)
     return 1;
 }
 
+// Writes an answer or a refusal; false when it could not be written whole
+// (stdout closed or on a full disk).
+bool write(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size())
+        && std::fflush(stream) == 0;
+}
+
 // The installation's own places, found from where this command stands.
 QString installed(const char *relative)
 {
@@ -51,6 +65,22 @@ QString installed(const char *relative)
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const LauncherReply reply = replyToArguments(arguments, QString::fromLatin1(talvirVersion));
+    if (reply.action == LauncherReply::Action::Answer) {
+        if (write(stdout, reply.text))
+            return reply.exitStatus;
+        write(stderr, QStringLiteral("talvir: не удалось вывести ответ: %1.\n")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return 1;
+    }
+    if (reply.action == LauncherReply::Action::Refuse) {
+        write(stderr, reply.text);
+        return reply.exitStatus;
+    }
+
     const WorkingFolder::Location location = WorkingFolder::locate(
         qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME"));
     if (location.path.isEmpty())

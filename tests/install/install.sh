@@ -130,6 +130,27 @@ manual_date=$(zcat "$prefix/share/man/man1/talvir.1.gz" | sed -n 's/^\.TH TALVIR
 check "one release date in the metainfo, the changelog and the manual page" $? \
     "metainfo '$release_date', changelog '$changelog_date', manual page '$manual_date'"
 
+# The launcher's options, answered on the terminal without a display, a window
+# or a working folder; any other argument is refused with status 2.
+launcher_reply() { # launcher_reply ARGS... -> sets reply_out, reply_err, reply_status
+    reply_status=0
+    reply_out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/no-home" "$prefix/bin/talvir" "$@" \
+        2>"$work/launcher.err") || reply_status=$?
+    reply_err=$(cat "$work/launcher.err")
+}
+launcher_reply --version
+[ $reply_status -eq 0 ] && [ "$reply_out" = "Тальвир $version" ] && [ -z "$reply_err" ]
+check "talvir --version prints the version and exits 0" $? "status $reply_status, out '$reply_out', err '$reply_err'"
+launcher_reply --help
+[ $reply_status -eq 0 ] && [[ "$reply_out" == "Использование: talvir [--help | --version]"* ]] && [ -z "$reply_err" ]
+check "talvir --help prints the help in Russian and exits 0" $? "status $reply_status, out '$reply_out', err '$reply_err'"
+for argument in --verbose словарь.txt; do
+    launcher_reply "$argument"
+    [ $reply_status -eq 2 ] && [ -z "$reply_out" ] && [[ "$reply_err" == *"неизвестный параметр «$argument»"* ]]
+    check "talvir $argument is refused with status 2" $? "status $reply_status, out '$reply_out', err '$reply_err'"
+done
+[ ! -e "$work/no-home" ]; check "the options make no working folder" $? "$(find "$work/no-home" 2>/dev/null | head)"
+
 # 3. First start in an empty HOME, from another folder: the launcher makes the
 # working folder, fills it from the demo and starts the program there.
 export HOME="$work/home"
