@@ -3,6 +3,7 @@
 #include "ui/selectionbar.h"
 
 #include "document/blockmarks.h"
+#include "document/textsearch.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -162,10 +163,9 @@ private:
         bool operator==(const Span &) const = default;
     };
 
-    static bool isWordCharacter(QChar c)
-    {
-        return c.isLetterOrNumber() || c.isMark() || c == u'_';
-    }
+    // The find dialog's word characters: a word that a drag takes whole is
+    // one that whole-word search finds.
+    static bool isWordCharacter(QChar c) { return TextSearch::isWordCharacter(c.unicode()); }
 
     // The word that the character at position belongs to, or the empty span at
     // position when that character is no letter.
