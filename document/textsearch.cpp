@@ -31,23 +31,15 @@ char32_t codePointAt(QStringView text, qsizetype index)
     return high.unicode();
 }
 
-// An edge of a match is a word edge when a word character does not run on
-// across it. Only the match's own word characters need one, so a search text
-// that begins or ends with a space or a hyphen may touch a word there.
-//   "слово" in "слово," => whole; "сло" in "слово" => not whole
-bool isWholeWord(QStringView text, qsizetype start, qsizetype end)
+bool formsWholeWord(QStringView text, qsizetype start, qsizetype end)
 {
-    using TextSearch::isWordCharacter;
-    const bool startOpen = isWordCharacter(codePointAt(text, start))
-                           && isWordCharacter(codePointBefore(text, start));
-    const bool endOpen = isWordCharacter(codePointBefore(text, end))
-                         && isWordCharacter(codePointAt(text, end));
-    return !startOpen && !endOpen;
+    return TextSearch::isWholeWord(codePointBefore(text, start), codePointAt(text, start),
+                                   codePointBefore(text, end), codePointAt(text, end));
 }
 
 char16_t folded(char16_t c)
 {
-    return QChar(c).toCaseFolded().unicode();
+    return TextSearch::caseFolded(c);
 }
 
 // The last occurrence in any case that starts at or before from, for a search
@@ -97,6 +89,13 @@ bool isWordCharacter(char32_t codePoint)
     return codePoint == U'_' || QChar::isLetterOrNumber(codePoint) || QChar::isMark(codePoint);
 }
 
+bool isWholeWord(char32_t before, char32_t first, char32_t last, char32_t after)
+{
+    const bool startOpen = isWordCharacter(first) && isWordCharacter(before);
+    const bool endOpen = isWordCharacter(last) && isWordCharacter(after);
+    return !startOpen && !endOpen;
+}
+
 std::optional<TextMatch> findNext(QStringView text, const QString &needle,
                                   qsizetype selectionStart, qsizetype selectionLength,
                                   FindOptions options)
@@ -115,7 +114,7 @@ std::optional<TextMatch> findNext(QStringView text, const QString &needle,
             const qsizetype found = text.indexOf(pattern, from, cs);
             if (found < 0)
                 break;
-            if (!options.wholeWord || isWholeWord(text, found, found + length))
+            if (!options.wholeWord || formsWholeWord(text, found, found + length))
                 return TextMatch{found, length};
             from = found + 1;
         }
@@ -127,7 +126,7 @@ std::optional<TextMatch> findNext(QStringView text, const QString &needle,
                                             : text.lastIndexOf(pattern, from, cs);
             if (found < 0)
                 break;
-            if (!options.wholeWord || isWholeWord(text, found, found + length))
+            if (!options.wholeWord || formsWholeWord(text, found, found + length))
                 return TextMatch{found, length};
             from = found - 1;
         }

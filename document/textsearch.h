@@ -58,4 +58,21 @@ QStringView searchText(const QTextDocument &document);
 // to its letter) or the underscore, in any script.
 bool isWordCharacter(char32_t codePoint);
 
+// Whether an occurrence is a whole word, from the code points at its edges:
+// the one before it, its first, its last and the one after it (0 beyond
+// either end of the text). An edge is a word edge when a word character does
+// not run on across it; only the occurrence's own word characters need one,
+// so a search text that begins or ends with a space or a hyphen may touch a
+// word there.
+//   "слово" in "слово," => whole; "сло" in "слово" => not whole
+bool isWholeWord(char32_t before, char32_t first, char32_t last, char32_t after);
+
+// The form of a UTF-16 code unit that matching in any case compares: two
+// characters match regardless of case when their folded forms are equal (the
+// comparison of QString's case-insensitive search, used by findNext()).
+inline char16_t caseFolded(char16_t c)
+{
+    return QChar(c).toCaseFolded().unicode();
+}
+
 } // namespace TextSearch
