@@ -70,9 +70,13 @@ qsizetype PlainTextBuilder::insert(QStringView text)
 {
     if (m_truncated)
         return 0;
-    const qsizetype room = m_capacity - m_count;
-    if (text.size() > room) {
-        text = text.first(room);
+    qsizetype taken = std::min(text.size(), std::max<qsizetype>(m_capacity - m_count, 0));
+    // The line end that follows the capacity's last character ends the last
+    // line shown: taking it cuts nothing. Only a character after it does.
+    if (m_count + taken == m_capacity && taken < text.size() && text.at(taken) == u'\n')
+        ++taken;
+    if (taken < text.size()) {
+        text = text.first(taken);
         m_truncated = true;
     }
     m_textStart = m_cursor.position();

@@ -12,7 +12,8 @@ class QTextDocument;
 
 // Builds a plain document through one cursor: text in the default format (so
 // it always shows in the document's default font), link addresses (http://,
-// https://, ftp://, www., mailto:) as anchors, at most capacity characters.
+// https://, ftp://, www., mailto:) as anchors, at most capacity characters
+// and the line end after them.
 //
 // The document's paragraphs are display blocks, not the file's lines, so that
 // the cost of laying the text out follows its size and not its number of lines
@@ -41,7 +42,8 @@ public:
 
     PlainTextBuilder(QTextDocument *document, qsizetype capacity);
 
-    // Some text did not fit and was dropped.
+    // Some text did not fit and was dropped (a line end right after the
+    // capacity's last character fits: it only ends that line).
     bool truncated() const { return m_truncated; }
 
     // Takes the next stretch of text, line ends as '\n'. The text after its

@@ -287,6 +287,61 @@ private slots:
         QVERIFY(loaded.document->toPlainText().endsWith(
             u'\n' + QString(DocumentLoader::capacity - lines * 99 - 1, u'b') + u'\n'));
     }
+
+    // The cut is reported only when characters of the file are not shown: a
+    // line end right after the capacity's last character ends the last line
+    // and is kept; anything after it is cut.
+    void load_atCapacityBoundary_cutOnlyWhatIsLost_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("tail"); // after exactly the capacity's characters
+        QTest::addColumn<bool>("truncated");
+        QTest::addColumn<QString>("shownEnd"); // the last characters shown
+        // (the RTF reader ends a text's last paragraph with its \par)
+        const QString full = QString(81, u'b');
+        QTest::newRow("plain, capacity exactly") << QByteArray("p.txt") << QByteArray() << false << full;
+        QTest::newRow("plain, capacity and a final line feed")
+            << QByteArray("p.txt") << QByteArray("\n") << false << full + u'\n';
+        QTest::newRow("plain, capacity and a final CR LF")
+            << QByteArray("p.txt") << QByteArray("\r\n") << false << full + u'\n';
+        QTest::newRow("plain, capacity and one character")
+            << QByteArray("p.txt") << QByteArray("c") << true << full;
+        QTest::newRow("plain, capacity, a line feed and one character")
+            << QByteArray("p.txt") << QByteArray("\nc") << true << full + u'\n';
+        QTest::newRow("plain, capacity and two line feeds")
+            << QByteArray("p.txt") << QByteArray("\n\n") << true << full + u'\n';
+        QTest::newRow("rich, capacity exactly") << QByteArray("r.rtf") << QByteArray() << false << full;
+        QTest::newRow("rich, capacity and a final paragraph break")
+            << QByteArray("r.rtf") << QByteArray("\\par") << false << full;
+        QTest::newRow("rich, capacity and one character")
+            << QByteArray("r.rtf") << QByteArray("c") << true << full;
+        QTest::newRow("rich, capacity, a paragraph break and one character")
+            << QByteArray("r.rtf") << QByteArray("\\par c") << true << full;
+    }
+
+    void load_atCapacityBoundary_cutOnlyWhatIsLost()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, truncated);
+        QFETCH(QString, shownEnd);
+        // Lines of 98 letters and a line end (99 characters), then 81 letters:
+        // the capacity exactly.
+        const bool rich = name.endsWith(".rtf");
+        const qsizetype lines = DocumentLoader::capacity / 99;
+        QCOMPARE(lines * 99 + 81, DocumentLoader::capacity);
+        QByteArray bytes = rich ? QByteArray("{\\rtf1\\ansi ") : QByteArray();
+        bytes += (QByteArray(98, 'a') + (rich ? "\\par\n" : "\n")).repeated(lines);
+        bytes += QByteArray(81, 'b') + tail;
+        if (rich)
+            bytes += '}';
+        const LoadedDocument loaded = DocumentLoader::load(write(name, bytes));
+        QCOMPARE(loaded.mode, rich ? ReadingMode::RichText : ReadingMode::PlainText);
+        QCOMPARE(loaded.truncated, truncated);
+        const QString text = loaded.document->toPlainText();
+        QCOMPARE(text.size(), DocumentLoader::capacity + (shownEnd.endsWith(u'\n') ? 1 : 0));
+        QCOMPARE(text.right(shownEnd.size() + 1), u'\n' + shownEnd);
+    }
 };
 
 TALVIR_TEST_MAIN(TestDocumentLoader)
