@@ -128,7 +128,7 @@ public:
     std::shared_ptr<std::atomic_bool> current;
 
     std::atomic_bool closing = false;
-    std::mutex cacheMutex;
+    mutable std::mutex cacheMutex;
     struct Kept
     {
         FileStamp stamp;
@@ -169,10 +169,11 @@ void SectionSearch::Private::run(const QList<SearchSection> &sections, const Sea
         }
         const SectionText &text = *reading.text;
         const qsizetype before = hitCount;
+        SectionText::LineCursor lines;
         const bool complete = text.forEachMatch(query, *stop, [&](qsizetype index) {
             if (hitCount++ >= limit)
                 return;
-            const SectionText::Line line = text.line(index, query.text.size());
+            const SectionText::Line line = text.line(index, query.text.size(), &lines);
             const qsizetype position = text.documentPosition(index);
             SearchHit hit;
             hit.section = i;
@@ -241,4 +242,20 @@ void SectionSearch::setHitLimit(qsizetype limit)
 qsizetype SectionSearch::hitLimit() const
 {
     return d->hitLimit;
+}
+
+SectionSearch::KeptTexts SectionSearch::keptTexts() const
+{
+    KeptTexts kept;
+    std::lock_guard lock(d->cacheMutex);
+    for (const Private::Kept &entry : std::as_const(d->cache)) {
+        if (entry.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            continue;
+        if (const TextResult &text = entry.reading.get().text) {
+            ++kept.texts;
+            kept.characters += text->size();
+            kept.bytes += text->memoryBytes();
+        }
+    }
+    return kept;
 }

@@ -82,6 +82,16 @@ public:
     void setHitLimit(qsizetype limit);
     qsizetype hitLimit() const;
 
+    // The texts kept between searches: their characters and the bytes they
+    // take in memory (the text, its positions and its line counts).
+    struct KeptTexts
+    {
+        int texts = 0;
+        qsizetype characters = 0;
+        qsizetype bytes = 0;
+    };
+    KeptTexts keptTexts() const;
+
 signals:
     // The next hits, in section order, then by position.
     void hitsFound(const QList<SearchHit> &hits);

@@ -251,15 +251,22 @@ qsizetype SectionText::documentPosition(qsizetype index) const
 }
 
 template <class Char>
-SectionText::Line SectionText::lineOf(qsizetype index, qsizetype length) const
+SectionText::Line SectionText::lineOf(qsizetype index, qsizetype length, LineCursor *cursor) const
 {
     const Char *text = chars<Char>();
     const qsizetype total = size();
-    const qsizetype checkpoint = std::min<qsizetype>(index / checkpointStep, m_linesBefore.size() - 1);
+    LineCursor from;
+    if (cursor && cursor->index <= index && cursor->index >= index - checkpointStep) {
+        from = *cursor;
+    } else if (!m_linesBefore.empty()) {
+        const qsizetype checkpoint = std::min<qsizetype>(index / checkpointStep, m_linesBefore.size() - 1);
+        from = {checkpoint * checkpointStep, m_linesBefore[checkpoint]};
+    }
+    const int linesBefore = from.linesBefore + int(std::count(text + from.index, text + index, Char('\n')));
+    if (cursor)
+        *cursor = {index, linesBefore};
     Line line;
-    line.number = 1 + (m_linesBefore.empty() ? 0 : m_linesBefore[checkpoint])
-                  + int(std::count(text + std::max<qsizetype>(checkpoint, 0) * checkpointStep,
-                                   text + index, Char('\n')));
+    line.number = 1 + linesBefore;
 
     qsizetype start = index;
     while (start > 0 && index - start < contextBefore && text[start - 1] != Char('\n'))
@@ -280,9 +287,9 @@ SectionText::Line SectionText::lineOf(qsizetype index, qsizetype length) const
     return line;
 }
 
-SectionText::Line SectionText::line(qsizetype index, qsizetype length) const
+SectionText::Line SectionText::line(qsizetype index, qsizetype length, LineCursor *cursor) const
 {
-    return m_isNarrow ? lineOf<char>(index, length) : lineOf<char16_t>(index, length);
+    return m_isNarrow ? lineOf<char>(index, length, cursor) : lineOf<char16_t>(index, length, cursor);
 }
 
 qsizetype SectionText::memoryBytes() const

@@ -44,8 +44,15 @@ public:
     QString text(qsizetype start, qsizetype length) const;
     // The document position of the text's character at index.
     qsizetype documentPosition(qsizetype index) const;
-    // The line of the match at [index, index + length).
-    Line line(qsizetype index, qsizetype length) const;
+    // Where the last line was found: a later one is counted on from there.
+    struct LineCursor
+    {
+        qsizetype index = 0;
+        int linesBefore = 0; // line ends before index
+    };
+    // The line of the match at [index, index + length); with cursor, counted
+    // on from it when it stands at or before index, and moved to index.
+    Line line(qsizetype index, qsizetype length, LineCursor *cursor = nullptr) const;
     // What the text and its maps take in memory, in bytes.
     qsizetype memoryBytes() const;
 
@@ -64,7 +71,7 @@ private:
     };
 
     template <class Char> const Char *chars() const;
-    template <class Char> Line lineOf(qsizetype index, qsizetype length) const;
+    template <class Char> Line lineOf(qsizetype index, qsizetype length, LineCursor *cursor) const;
     void countLines();
 
     QByteArray m_narrow; // Windows-1251 bytes, when every character has one

@@ -221,6 +221,13 @@ private slots:
             << "greek.rtf" << rtf(u"\\u945?\\u946? \\u945? \\u913?\\par"_qs) << SearchQuery{u"\u03b1"_qs, true, true}
             << QList<int>{1} << QStringList{u"\u03b1\u03b2 \u03b1 \u0391"_qs};
 
+        QString manyLines;
+        for (int line = 1; line <= 9000; ++line)
+            manyLines += (line == 1 || line == 5000 || line == 8999 ? u"кот %1\r\n"_qs : u"строка %1\r\n"_qs).arg(line);
+        QTest::newRow("line numbers far into the text")
+            << "lines.txt" << cp1251(manyLines) << SearchQuery{u"кот"_qs} << QList<int>{1, 5000, 8999}
+            << QStringList{u"кот 1"_qs, u"кот 5000"_qs, u"кот 8999"_qs};
+
         const QString table = rtfTable({{u"кот"_qs, u"cat"_qs, u"кошка"_qs}, {u"пёс"_qs, u"кот"_qs, u"dog"_qs}});
         QTest::newRow("table: a row is one line, its cells apart by tabs")
             << "table.rtf" << rtf(u"Словарь\\par "_qs + table + u"конец\\par"_qs) << SearchQuery{u"кот"_qs, false, true}
