@@ -46,6 +46,11 @@ struct Reading
     QString failure;
 };
 
+bool isReady(const std::shared_future<Reading> &reading)
+{
+    return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 } // namespace
 
 class SectionSearch::Private
@@ -83,7 +88,10 @@ public:
         std::lock_guard lock(cacheMutex);
         if (stamp) {
             auto kept = cache.find(path);
-            if (kept != cache.end() && kept->stamp == *stamp)
+            // A file that could not be read is tried again: what kept it from
+            // being read (its rights, a disk) may have changed since.
+            if (kept != cache.end() && kept->stamp == *stamp
+                && !(isReady(kept->reading) && !kept->reading.get().text))
                 return kept->reading;
         }
         auto promise = std::make_shared<std::promise<Reading>>();
@@ -154,7 +162,7 @@ void SectionSearch::Private::run(const QList<SearchSection> &sections, const Sea
     int sectionsWithHits = 0;
     QList<SearchHit> batch;
     for (int i = 0; i < int(sections.size()); ++i) {
-        while (readings[i].wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        while (readings[i].wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
             if (stop->load())
                 return;
         }
@@ -249,7 +257,7 @@ SectionSearch::KeptTexts SectionSearch::keptTexts() const
     KeptTexts kept;
     std::lock_guard lock(d->cacheMutex);
     for (const Private::Kept &entry : std::as_const(d->cache)) {
-        if (entry.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (!isReady(entry.reading))
             continue;
         if (const TextResult &text = entry.reading.get().text) {
             ++kept.texts;

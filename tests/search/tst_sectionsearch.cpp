@@ -8,6 +8,7 @@
 #include "search/sectionsearch.h"
 #include "search/sectiontext.h"
 #include "support/testmain.h"
+#include "support/unprivileged.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -395,6 +396,28 @@ private slots:
         QVERIFY(file.setFileTime(written.addSecs(secondsLater), QFileDevice::FileModificationTime));
         file.close();
         QCOMPARE(searchAll(search, {{u"A"_qs, path}}, {u"кот"_qs}).hitCount, readAgain ? cats : 1);
+    }
+
+    // A file that could not be read is tried again at the next search, even
+    // when its size and time are the same: what kept it from being read (its
+    // rights, here) may have changed.
+    void search_unreadableFileBecomesReadable_foundAtTheNextSearch()
+    {
+        if (Unprivileged::runAgainIfRoot())
+            return;
+        const QByteArray path = write(u"locked.txt"_qs, cp1251(u"кот\r\n"_qs));
+        const QString name = Cp1251::decode(path);
+        const QFileDevice::Permissions readable = QFile::permissions(name);
+        QVERIFY(QFile::setPermissions(name, QFileDevice::WriteOwner));
+        SectionSearch search;
+        const Outcome locked = searchAll(search, {{u"A"_qs, path}}, {u"кот"_qs});
+        QFile::setPermissions(name, readable);
+        QCOMPARE(locked.failures, (QList<QPair<int, QString>>{{0, Messages::cannotOpenFile(name)}}));
+        QCOMPARE(locked.hitCount, 0);
+
+        const Outcome open = searchAll(search, {{u"A"_qs, path}}, {u"кот"_qs});
+        QVERIFY(open.failures.isEmpty());
+        QCOMPARE(open.hitCount, 1);
     }
 
     // A new start ends the search under way: nothing more comes of it, and
