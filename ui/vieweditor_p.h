@@ -16,11 +16,13 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 // What both of the view's editors add to Qt's: read-only with keyboard
@@ -64,7 +66,12 @@ protected:
             event->accept();
             return;
         }
-        Base::keyPressEvent(event);
+        const Move move = horizontalMove(event);
+        if (move == Move::None) {
+            Base::keyPressEvent(event);
+            return;
+        }
+        moveAcrossHiddenBreaks(event, move);
     }
 
     bool focusNextPrevChild(bool) override { return false; }
@@ -115,6 +122,7 @@ protected:
     {
         m_dragging = false; // the base grows a double-click drag by words itself
         Base::mouseDoubleClickEvent(event);
+        selectWordAcrossHiddenBreaks();
         m_doubleClick.start();
         m_doubleClickAt = event->position().toPoint();
     }
@@ -167,22 +175,160 @@ private:
     // one that whole-word search finds.
     static bool isWordCharacter(QChar c) { return TextSearch::isWordCharacter(c.unicode()); }
 
-    // The word that the character at position belongs to, or the empty span at
-    // position when that character is no letter.
-    Span wordAt(int position) const
+    static bool continuesLine(const QTextBlock &block)
+    {
+        return block.isValid() && block.blockFormat().boolProperty(BlockMarks::lineContinuation);
+    }
+
+    // A long line is shown in pieces, one block each (document/blockmarks.h):
+    // the end of a piece and the start of the next are two cursor positions
+    // for one place of the text. hiddenBreakAt() tells whether position is
+    // one of the two, and gives the first (the end of the piece before).
+    std::optional<int> hiddenBreakAt(int position) const
     {
         const QTextBlock block = this->document()->findBlock(position);
+        if (!block.isValid())
+            return std::nullopt;
+        if (position == block.position() && continuesLine(block))
+            return position - 1;
+        if (position == block.position() + block.length() - 1 && continuesLine(block.next()))
+            return position;
+        return std::nullopt;
+    }
+
+    // The characters on either side of the hidden break whose first position
+    // is end.
+    QChar characterBefore(int end) const
+    {
+        const QTextBlock block = this->document()->findBlock(end);
         const QString text = block.text();
-        int i = position - block.position();
+        return text.isEmpty() ? QChar() : text.back();
+    }
+    QChar characterAfter(int end) const
+    {
+        const QString text = this->document()->findBlock(end + 1).text();
+        return text.isEmpty() ? QChar() : text.front();
+    }
+    bool breaksWord(int end) const
+    {
+        return isWordCharacter(characterBefore(end)) && isWordCharacter(characterAfter(end));
+    }
+
+    enum class Move { None, Character, Word };
+
+    static Move horizontalMove(QKeyEvent *event)
+    {
+        using K = QKeySequence;
+        for (K::StandardKey key : {K::MoveToNextChar, K::MoveToPreviousChar, K::SelectNextChar,
+                                   K::SelectPreviousChar}) {
+            if (event->matches(key))
+                return Move::Character;
+        }
+        for (K::StandardKey key : {K::MoveToNextWord, K::MoveToPreviousWord, K::SelectNextWord,
+                                   K::SelectPreviousWord}) {
+            if (event->matches(key))
+                return Move::Word;
+        }
+        return Move::None;
+    }
+
+    // Left, Right and the word moves, with and without Shift, pass a hidden
+    // break as if the line were one. Qt's own move stops there: a press that
+    // passes no character (from one of the break's two positions to the
+    // other) is made again; a word move that stops inside a word cut by the
+    // break goes on from inside the word's far end, so that one press takes
+    // the whole word however many pieces it spans. The editor announces only
+    // where the caret ends up.
+    void moveAcrossHiddenBreaks(QKeyEvent *event, Move move)
+    {
+        const QTextCursor start = this->textCursor();
+        const auto mode = event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                                 : QTextCursor::MoveAnchor;
+        {
+            const QSignalBlocker quiet(this);
+            for (int round = 0; round < maxMovesPerPress; ++round) {
+                const int before = this->textCursor().position();
+                Base::keyPressEvent(event);
+                const int after = this->textCursor().position();
+                const std::optional<int> stop = hiddenBreakAt(after);
+                if (after == before || !stop)
+                    break;
+                if (hiddenBreakAt(before) == stop)
+                    continue; // passed nothing
+                if (move != Move::Word || !breaksWord(*stop))
+                    break;
+                const bool forward = after > before;
+                const Span word = wordAt(forward ? *stop + 1 : *stop - 1);
+                QTextCursor cursor = this->textCursor();
+                cursor.setPosition(forward ? word.end - 1 : word.start + 1, mode);
+                this->setTextCursor(cursor);
+            }
+        }
+        const QTextCursor end = this->textCursor();
+        if (end.anchor() == start.anchor() && end.position() == start.position())
+            return;
+        {
+            const QSignalBlocker quiet(this);
+            this->setTextCursor(start);
+        }
+        this->setTextCursor(end);
+    }
+
+    // A double click selects the word under the pointer; a word that goes
+    // on past a hidden break is selected whole.
+    void selectWordAcrossHiddenBreaks()
+    {
+        QTextCursor cursor = this->textCursor();
+        if (!cursor.hasSelection())
+            return;
+        const Span word = wordAt(cursor.selectionStart());
+        if (word.start >= cursor.selectionStart() && word.end <= cursor.selectionEnd())
+            return; // nothing past a break
+        const bool forward = cursor.position() >= cursor.anchor();
+        cursor.setPosition(forward ? std::min(word.start, cursor.selectionStart())
+                                   : std::max(word.end, cursor.selectionEnd()));
+        cursor.setPosition(forward ? std::max(word.end, cursor.selectionEnd())
+                                   : std::min(word.start, cursor.selectionStart()),
+                           QTextCursor::KeepAnchor);
+        this->setTextCursor(cursor);
+    }
+
+    // The word that the character at position belongs to, or the empty span at
+    // position when that character is no letter. A word goes on across the
+    // hidden breaks of a line shown in pieces.
+    Span wordAt(int position) const
+    {
+        const QTextBlock at = this->document()->findBlock(position);
+        QString text = at.text();
+        int i = position - at.position();
         if (i < 0 || i >= text.size() || !isWordCharacter(text.at(i)))
             return {position, position};
+        QTextBlock block = at;
         int start = i;
-        while (start > 0 && isWordCharacter(text.at(start - 1)))
-            --start;
+        while (true) {
+            while (start > 0 && isWordCharacter(text.at(start - 1)))
+                --start;
+            if (start > 0 || !continuesLine(block) || !breaksWord(block.position() - 1))
+                break;
+            block = block.previous();
+            text = block.text();
+            start = int(text.size());
+        }
+        const int from = block.position() + start;
+        block = at;
+        text = block.text();
         int end = i + 1;
-        while (end < text.size() && isWordCharacter(text.at(end)))
-            ++end;
-        return {block.position() + start, block.position() + end};
+        while (true) {
+            while (end < text.size() && isWordCharacter(text.at(end)))
+                ++end;
+            const int blockEnd = block.position() + int(text.size());
+            if (end < text.size() || !continuesLine(block.next()) || !breaksWord(blockEnd))
+                break;
+            block = block.next();
+            text = block.text();
+            end = 0;
+        }
+        return {from, block.position() + end};
     }
 
     // Once the pointer has left the word where the drag began, the selection
@@ -291,6 +437,10 @@ private:
         if (!this->hasFocus())
             this->setFocus(Qt::MouseFocusReason);
     }
+
+    // A press stops at most twice at a break (its two positions, or a word
+    // cut there), and a word move goes on past the word's pieces at once.
+    static constexpr int maxMovesPerPress = 8;
 
     SelectionBar *m_bar = nullptr;
     QBasicTimer m_autoScroll;

@@ -1,7 +1,9 @@
 #include "common/cp1251.h"
 #include "common/failure.h"
 #include "common/messages.h"
+#include "document/blockmarks.h"
 #include "document/documentloader.h"
+#include "document/documenttext.h"
 #include "support/failingdevice.h"
 #include "support/failureof.h"
 #include "ui/textview.h"
@@ -85,6 +87,50 @@ private:
         cursor.setPosition(position + 1);
         const QRect right = editor->cursorRect(cursor);
         return QPoint((left.x() + right.x()) / 2, left.center().y());
+    }
+
+    // A long line with a run of letters and no space far wider than a piece:
+    // "start " + run + " end", shown in pieces cut inside the run.
+    static constexpr int runStart = 6;
+    static constexpr int runLength = 20000;
+    static QByteArray unbrokenRun()
+    {
+        return QByteArray("abcdefghij").repeated(runLength / 10);
+    }
+
+    // Loads a long line into the view, plain or rich: the unbroken run above,
+    // or words of four letters and a space ("word word ..."), whose pieces
+    // are cut after a space. Returns the text offset of the first hidden
+    // break (the end of the first piece).
+    int loadLongLine(TextView &view, bool rich, bool spaced)
+    {
+        const QByteArray line = spaced ? QByteArray("word ").repeated(4000)
+                                       : "start " + unbrokenRun() + " end";
+        const QByteArray bytes = rich ? "{\\rtf1\\ansi " + line + "\\par}" : line + "\r\n";
+        view.load(write(rich ? "long.rtf" : "long.txt", bytes));
+        if (!QTest::qWaitFor([&] { return !view.isLoading(); }, 20000))
+            return -1;
+        const QTextDocument *document = view.document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            if (block.blockFormat().boolProperty(BlockMarks::lineContinuation))
+                return block.position() - 1;
+        }
+        return -1;
+    }
+
+    // The text offset of a cursor position (hidden breaks take none).
+    static int textOffset(const TextView &view, qsizetype position)
+    {
+        return int(DocumentText::text(*view.document(), 0, position).size());
+    }
+
+    // The point a little inside the character at position, in viewport
+    // coordinates; the position is scrolled into view first.
+    static QPoint characterPoint(TextView &view, int position)
+    {
+        view.select(position, 0);
+        const QRect rect = view.characterRect(position);
+        return shownEditor(view)->viewport()->mapFromGlobal(rect.center() + QPoint(2, 0));
     }
 
     static void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
@@ -443,6 +489,153 @@ private slots:
                                        : document->find(next, at).selectionStart();
         QCOMPARE(w.view->selectionStart(), start);
         QCOMPARE(w.view->selectionStart() + w.view->selectionLength(), end);
+    }
+
+    // A long line is shown in pieces; the break between two pieces is no
+    // character to the keys: each press of Left or Right, with or without
+    // Shift, passes one character, and each word move one word. Offsets are
+    // in characters of the text from the first hidden break; a start of 0
+    // stands for the end of the first piece (pieceEnd) or the start of the
+    // next, two cursor positions for the one place.
+    void keys_atHiddenBreak_passOneCharacterOrWordEach_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<bool>("spaced");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("pieceEnd");
+        QTest::addColumn<int>("anchor"); // expected, from the break
+        QTest::addColumn<int>("caret");
+        const Qt::KeyboardModifiers none, shift(Qt::ShiftModifier), ctrl(Qt::ControlModifier),
+            ctrlShift(Qt::ControlModifier | Qt::ShiftModifier);
+        for (const bool rich : {false, true}) {
+            const QByteArray layout = rich ? "rich, " : "plain, ";
+            const auto row = [&](const char *name) -> QTestData & { return QTest::newRow(layout + name); };
+            row("Right from the end of a piece") << rich << false << int(Qt::Key_Right) << none << 1 << 0 << true << 1 << 1;
+            row("Right from the start of the next") << rich << false << int(Qt::Key_Right) << none << 1 << 0 << false << 1 << 1;
+            row("Left from the start of the next piece") << rich << false << int(Qt::Key_Left) << none << 1 << 0 << false << -1 << -1;
+            row("Left from the end of a piece") << rich << false << int(Qt::Key_Left) << none << 1 << 0 << true << -1 << -1;
+            row("6 x Right across") << rich << false << int(Qt::Key_Right) << none << 6 << -3 << false << 3 << 3;
+            row("6 x Left across") << rich << false << int(Qt::Key_Left) << none << 6 << 3 << false << -3 << -3;
+            row("6 x Shift+Right across") << rich << false << int(Qt::Key_Right) << shift << 6 << -3 << false << -3 << 3;
+            row("6 x Shift+Left across") << rich << false << int(Qt::Key_Left) << shift << 6 << 3 << false << 3 << -3;
+            row("Shift+Right near, not across") << rich << false << int(Qt::Key_Right) << shift << 2 << -3 << false << -3 << -1;
+            row("2 x Ctrl+Right onto and past a break at a word start") << rich << true << int(Qt::Key_Right) << ctrl << 2 << -3 << false << 5 << 5;
+            row("2 x Ctrl+Left onto and past a break at a word start") << rich << true << int(Qt::Key_Left) << ctrl << 2 << 2 << false << -5 << -5;
+            row("2 x Ctrl+Shift+Right across") << rich << true << int(Qt::Key_Right) << ctrlShift << 2 << -3 << false << -3 << 5;
+            row("Ctrl+Right from the end of a piece") << rich << true << int(Qt::Key_Right) << ctrl << 1 << 0 << true << 5 << 5;
+        }
+    }
+
+    void keys_atHiddenBreak_passOneCharacterOrWordEach()
+    {
+        QFETCH(bool, rich);
+        QFETCH(bool, spaced);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, presses);
+        QFETCH(int, start);
+        QFETCH(bool, pieceEnd);
+        QFETCH(int, anchor);
+        QFETCH(int, caret);
+        Window w;
+        TextView &view = *w.view;
+        const int cut = loadLongLine(view, rich, spaced);
+        QVERIFY(cut > 0);
+        QCOMPARE(view.isRich(), rich);
+        // Positions after the break are one on from their text offsets.
+        const int position = start < 0 || (start == 0 && pieceEnd) ? cut + start : cut + start + 1;
+        view.select(position, 0);
+        QSignalSpy announced(&view, &TextView::selectionChanged);
+        QWidget *editor = shownEditor(view);
+        for (int i = 0; i < presses; ++i)
+            QTest::keyClick(editor, Qt::Key(key), modifiers);
+        const qsizetype start_ = view.selectionStart();
+        const qsizetype end = start_ + view.selectionLength();
+        const bool backward = anchor > caret;
+        QCOMPARE(textOffset(view, backward ? end : start_) - cut, anchor);
+        QCOMPARE(textOffset(view, backward ? start_ : end) - cut, caret);
+        if (anchor != caret) {
+            const QString text = DocumentText::text(*view.document());
+            QCOMPARE(view.selectedText(), text.mid(cut + std::min(anchor, caret), std::abs(caret - anchor)));
+        }
+        QCOMPARE(announced.count(), presses); // once a press, where the caret ends up
+    }
+
+    // A word move inside a word cut at hidden breaks takes the whole word,
+    // however many pieces it spans.
+    void wordMove_inWordCutByBreaks_takesTheWholeWord_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("start"); // from the first break
+        QTest::addColumn<int>("caret"); // from the start of the text
+        QTest::addColumn<QString>("selected");
+        const QString run = QString::fromLatin1(unbrokenRun());
+        const int afterRun = runStart + runLength + 1; // the start of "end"
+        for (const bool rich : {false, true}) {
+            const QByteArray layout = rich ? "rich, " : "plain, ";
+            QTest::newRow(layout + "Ctrl+Right before the break") << rich << int(Qt::Key_Right) << Qt::KeyboardModifiers(Qt::ControlModifier) << -3 << afterRun << QString();
+            QTest::newRow(layout + "Ctrl+Left after the break") << rich << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ControlModifier) << 3 << runStart << QString();
+            QTest::newRow(layout + "Ctrl+Shift+Left after the break") << rich << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << 3 << runStart << QString();
+        }
+    }
+
+    void wordMove_inWordCutByBreaks_takesTheWholeWord()
+    {
+        QFETCH(bool, rich);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, start);
+        QFETCH(int, caret);
+        Window w;
+        TextView &view = *w.view;
+        const int cut = loadLongLine(view, rich, false);
+        QVERIFY(cut > runStart && cut < runStart + runLength);
+        const int from = start < 0 ? cut + start : cut + start + 1;
+        view.select(from, 0);
+        QTest::keyClick(shownEditor(view), Qt::Key(key), modifiers);
+        const bool left = key == Qt::Key_Left;
+        const qsizetype at = left ? view.selectionStart() : view.selectionStart() + view.selectionLength();
+        QCOMPARE(textOffset(view, at), caret);
+        if (modifiers & Qt::ShiftModifier) {
+            const QString text = DocumentText::text(*view.document());
+            QCOMPARE(view.selectedText(), text.mid(runStart, cut + start - runStart));
+        } else {
+            QCOMPARE(view.selectionLength(), 0);
+        }
+    }
+
+    // A double click selects the word under the pointer whole, also when the
+    // line's pieces cut it (here at several breaks).
+    void doubleClick_wordCutByBreaks_selectsTheWholeWord_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<int>("at"); // from the first break
+        for (const bool rich : {false, true}) {
+            const QByteArray layout = rich ? "rich, " : "plain, ";
+            QTest::newRow(layout + "just before the break") << rich << -2;
+            QTest::newRow(layout + "just after the break") << rich << 2;
+            QTest::newRow(layout + "far from the break") << rich << -3000;
+        }
+    }
+
+    void doubleClick_wordCutByBreaks_selectsTheWholeWord()
+    {
+        QFETCH(bool, rich);
+        QFETCH(int, at);
+        Window w;
+        TextView &view = *w.view;
+        const int cut = loadLongLine(view, rich, false);
+        QVERIFY(cut > runStart && cut < runStart + runLength);
+        const int position = at < 0 ? cut + at : cut + at + 1;
+        const QPoint point = characterPoint(view, position);
+        QWidget *viewport = shownEditor(view)->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
+        QCOMPARE(view.selectedText(), QString::fromLatin1(unbrokenRun()));
     }
 
     void mouseDrag_acrossWords_growsByWords_data()
