@@ -433,6 +433,18 @@ int measureGestures(Shower shower, const QString &file, const QStringList &gestu
                         keys->setFont(font);
                 }, "font")}});
     }
+    if (wanted(gestures, "zoom")) {
+        // What the program's Ctrl+= calls (a key sent straight to a widget
+        // passes no shortcut); a bare widget has only its own zoomIn().
+        print({{"zoomStall", bench.gesture([&] {
+                    if (bench.view())
+                        bench.view()->zoomBy(1);
+                    else if (auto *rich = qobject_cast<QTextEdit *>(keys))
+                        rich->zoomIn(2);
+                    else if (auto *plain = qobject_cast<QPlainTextEdit *>(keys))
+                        plain->zoomIn(2);
+                }, "zoom")}});
+    }
     if (wanted(gestures, "end"))
         print({{"endStall", bench.gesture([&] { sendKey(keys, Qt::Key_End, Qt::ControlModifier); }, "end")}});
     if (wanted(gestures, "home"))

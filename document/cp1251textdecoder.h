@@ -11,6 +11,10 @@
 class Cp1251TextDecoder final : public PlainTextDecoder
 {
 public:
+    Cp1251TextDecoder() = default;
+    // Goes on after another decoder whose last character was a CR.
+    explicit Cp1251TextDecoder(bool afterCr) : m_pendingCr(afterCr) {}
+
     void feed(QByteArrayView piece, QString &out) override;
     // The line end of a trailing CR was already appended when the CR was seen
     // (only an LF right after it is held back), so nothing is left to add.

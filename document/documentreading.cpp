@@ -33,12 +33,17 @@ public:
     virtual bool truncated() const = 0;
     // The bytes so far end inside a table part (see RtfReader::midTable()).
     virtual bool midTable() const { return false; }
+    // The bytes must be read again from the start in Windows-1251.
+    virtual bool wantsRestart() const { return false; }
 };
 
 class DocumentReading::PlainSink final : public Sink
 {
 public:
-    PlainSink(QTextDocument *document, qsizetype capacity) : m_builder(document, capacity) {}
+    PlainSink(QTextDocument *document, qsizetype capacity, PlainTextEncoding encoding)
+        : m_builder(document, capacity), m_decoder(PlainTextDecoder::create(encoding))
+    {
+    }
 
     bool add(QByteArrayView bytes) override
     {
@@ -57,10 +62,11 @@ public:
     }
     bool full() const override { return m_builder.truncated(); }
     bool truncated() const override { return m_builder.truncated(); }
+    bool wantsRestart() const override { return m_decoder->wantsRestart(); }
 
 private:
     PlainTextBuilder m_builder;
-    std::unique_ptr<PlainTextDecoder> m_decoder = PlainTextDecoder::create();
+    std::unique_ptr<PlainTextDecoder> m_decoder;
     QString m_text;
 };
 
@@ -114,14 +120,15 @@ private:
 };
 
 DocumentReading::DocumentReading(std::unique_ptr<QIODevice> device, ReadingMode mode,
-                                 qsizetype capacity)
-    : DocumentReading(*device, mode, capacity)
+                                 qsizetype capacity, PlainTextEncoding encoding)
+    : DocumentReading(*device, mode, capacity, encoding)
 {
     m_owned = std::move(device);
 }
 
-DocumentReading::DocumentReading(QIODevice &device, ReadingMode mode, qsizetype capacity)
-    : m_device(&device), m_start(device.pos()), m_capacity(capacity),
+DocumentReading::DocumentReading(QIODevice &device, ReadingMode mode, qsizetype capacity,
+                                 PlainTextEncoding encoding)
+    : m_device(&device), m_start(device.pos()), m_capacity(capacity), m_encoding(encoding),
       m_piece(pieceSize, Qt::Uninitialized)
 {
     begin(mode);
@@ -142,7 +149,7 @@ void DocumentReading::begin(ReadingMode mode)
     m_sink.reset();
     m_document = emptyDocument();
     if (mode == ReadingMode::PlainText)
-        m_sink = std::make_unique<PlainSink>(m_document.get(), m_capacity);
+        m_sink = std::make_unique<PlainSink>(m_document.get(), m_capacity, m_encoding);
     else
         m_sink = std::make_unique<RichSink>(m_document.get(), m_capacity);
 }
@@ -176,12 +183,26 @@ DocumentReading::State DocumentReading::readPiece(qint64 size)
     if (n < 0)
         return fail();
     m_bytesTaken += n;
-    if (n > 0)
-        return m_sink->add(QByteArrayView(m_piece.constData(), n)) ? m_state : fail();
+    if (n > 0) {
+        if (!m_sink->add(QByteArrayView(m_piece.constData(), n)))
+            return fail();
+        return m_sink->wantsRestart() ? restartAsWindows1251() : m_state;
+    }
     if (!m_sink->finish())
         return fail();
+    if (m_sink->wantsRestart())
+        return restartAsWindows1251();
     m_truncated = m_sink->truncated();
     end(State::Finished);
+    return m_state;
+}
+
+DocumentReading::State DocumentReading::restartAsWindows1251()
+{
+    if (!m_device->seek(m_start))
+        return fail();
+    m_encoding = PlainTextEncoding::Windows1251;
+    begin(ReadingMode::PlainText);
     return m_state;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/plaintextdecoder.h"
 #include "document/readingmode.h"
 
 #include <QByteArray>
@@ -18,6 +19,10 @@ class QTextDocument;
 // device goes back to where it started and a second reading in the other mode
 // begins, into a new document. When that fails too, the reading has failed.
 // Text beyond the capacity is dropped, and truncated() says so.
+//
+// Plain text is read in encoding; a file read from its content as UTF-8 that
+// turns out not to be UTF-8 further on is read again from its start, as
+// Windows-1251, into a new document (see DetectingTextDecoder).
 class DocumentReading
 {
 public:
@@ -31,9 +36,11 @@ public:
     static std::shared_ptr<QTextDocument> emptyDocument();
 
     // Reads device from its current position; owns it and closes it when done.
-    DocumentReading(std::unique_ptr<QIODevice> device, ReadingMode mode, qsizetype capacity);
+    DocumentReading(std::unique_ptr<QIODevice> device, ReadingMode mode, qsizetype capacity,
+                    PlainTextEncoding encoding = PlainTextEncoding::FromContent);
     // The same on a device that the caller keeps.
-    DocumentReading(QIODevice &device, ReadingMode mode, qsizetype capacity);
+    DocumentReading(QIODevice &device, ReadingMode mode, qsizetype capacity,
+                    PlainTextEncoding encoding = PlainTextEncoding::FromContent);
     ~DocumentReading();
     DocumentReading(const DocumentReading &) = delete;
     DocumentReading &operator=(const DocumentReading &) = delete;
@@ -61,6 +68,7 @@ private:
 
     void begin(ReadingMode mode);
     State readPiece(qint64 size);
+    State restartAsWindows1251();
     State fail();
     void end(State state);
 
@@ -68,6 +76,7 @@ private:
     QIODevice *m_device;
     qint64 m_start;
     qsizetype m_capacity;
+    PlainTextEncoding m_encoding;
     ReadingMode m_mode;
     bool m_secondReading = false;
     std::shared_ptr<QTextDocument> m_document;

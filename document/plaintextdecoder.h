@@ -13,14 +13,20 @@
 //
 // One class per file encoding; the readers know only this interface, so a new
 // encoding is a new decoder and a change to create().
+// How a plain file's bytes are read: the program's own files are
+// Windows-1251 always; a dictionary is read in the encoding its bytes show
+// (DetectingTextDecoder).
+enum class PlainTextEncoding { Windows1251, FromContent };
+
 class PlainTextDecoder
 {
 public:
     // The character shown for a 0 byte: U+2400 SYMBOL FOR NULL.
     static constexpr char16_t nullSymbol = u'\u2400';
 
-    // The decoder of the program's plain files (Windows-1251).
-    static std::unique_ptr<PlainTextDecoder> create();
+    // The decoder of the program's own plain files (Windows-1251), or of a
+    // dictionary's.
+    static std::unique_ptr<PlainTextDecoder> create(PlainTextEncoding encoding = PlainTextEncoding::Windows1251);
 
     virtual ~PlainTextDecoder() = default;
 
@@ -28,4 +34,8 @@ public:
     virtual void feed(QByteArrayView piece, QString &out) = 0;
     // Ends the input, appending whatever the last piece left pending.
     virtual void finish(QString &out) = 0;
+    // The bytes so far were taken for an encoding they turned out not to be
+    // in: the file must be read again from its start as Windows-1251. Nothing
+    // more is appended meanwhile.
+    virtual bool wantsRestart() const { return false; }
 };

@@ -94,10 +94,10 @@ ViewContent::ViewContent(QObject *parent)
 ViewContent::~ViewContent() = default;
 
 void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name,
-                       const Place &current)
+                       const Place &current, PlainTextEncoding encoding)
 {
     auto reading = std::make_unique<DocumentReading>(std::move(device), mode,
-                                                     DocumentLoader::capacity);
+                                                     DocumentLoader::capacity, encoding);
     ReadRate readRate;
     readFor(*reading, readRate, firstScreenMs, firstScreenCharacters);
     if (reading->state() == DocumentReading::State::Failed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/layoutpacer.h"
+#include "document/plaintextdecoder.h"
 #include "document/readingmode.h"
 
 #include <QObject>
@@ -56,8 +57,10 @@ public:
     // anything changes: when the file cannot be read from its first pieces,
     // this throws Failure ("Failed to Load Stream") and the shown document and
     // a load under way stay as they were.
+    // Plain text is read in encoding: from the file's content, or, for the
+    // program's own files, Windows-1251.
     void load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name,
-              const Place &current);
+              const Place &current, PlainTextEncoding encoding = PlainTextEncoding::FromContent);
 
     // Someone wants the whole text soon (another program pasting a selection
     // that runs on to the end of the file): the rest is read slice after slice

@@ -154,7 +154,8 @@ void MainWindow::loadStartupFiles(const Catalogue &catalogue)
         m_fontFile.load();
         m_view->setViewFont(m_fontFile.withName(m_view->viewFont()));
         m_view->setViewFont(m_fontFile.withSize(m_view->viewFont(), logicalDpi()));
-        m_view->load(startPage);
+        // The start-up page is one of the program's own files.
+        m_view->load(startPage, PlainTextEncoding::Windows1251);
         // The catalogue was read before any window; each step shows what
         // its file's reading met.
         m_catalogue = catalogue;

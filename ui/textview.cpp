@@ -8,10 +8,13 @@
 #include "ui/selectionmimedata.h"
 #include "ui/viewpalette.h"
 #include "ui/vieweditor_p.h"
+#include "ui/viewzoom.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextDocumentLayout>
+#include <QShortcut>
+#include <QWheelEvent>
 #include <QStackedLayout>
 #include <QTextDocument>
 #include <QToolTip>
@@ -51,6 +54,9 @@ struct TextView::Private
     bool isRich = false;
 
     QFont font;
+    // The zoom's steps and the font it shows.
+    int zoomSteps = 0;
+    QFont shown;
     QColor color;
 
     // The selection last announced, so that a change that moves both caret
@@ -58,6 +64,16 @@ struct TextView::Private
     int lastAnchor = 0;
     int lastPosition = 0;
     bool quiet = false;
+
+    // Shows the view's text in font: the editors and every document they
+    // show take it as their default.
+    void showFont(const QFont &font)
+    {
+        shown = font;
+        plain->setFont(font);
+        rich->setFont(font);
+        content.document()->setDefaultFont(font);
+    }
 
     QTextCursor cursor() const { return isRich ? rich->textCursor() : plain->textCursor(); }
 
@@ -126,7 +142,7 @@ struct TextView::Private
     // whole dictionary costs as much time as reading it and doubles its memory.
     void present(const std::shared_ptr<QTextDocument> &document, bool richText)
     {
-        document->setDefaultFont(font);
+        document->setDefaultFont(shown);
         const bool hadFocus = plain->hasFocus() || rich->hasFocus();
         quiet = true;
         if (richText) {
@@ -186,6 +202,7 @@ TextView::TextView(QWidget *parent) : QWidget(parent), d(std::make_unique<Privat
 {
     d->q = this;
     d->font = font();
+    d->shown = d->font;
     d->stack = new QStackedLayout(this);
     d->stack->setContentsMargins(0, 0, 0, 0);
     d->plain = new PlainEditor(this);
@@ -197,12 +214,29 @@ TextView::TextView(QWidget *parent) : QWidget(parent), d(std::make_unique<Privat
     d->applyPalette();
     const std::shared_ptr<QTextDocument> &start = d->content.document();
     attachPlainLayout(start.get());
-    start->setDefaultFont(d->font);
+    start->setDefaultFont(d->shown);
     d->plain->setDocument(start.get());
     d->rich->setDocument(d->idleRich.get());
     d->stack->setCurrentWidget(d->plain);
     setFocusProxy(d->plain);
     setFocusPolicy(Qt::StrongFocus);
+
+    // Zoom: Ctrl+= is Ctrl++ without Shift on most keyboards.
+    const auto zoomKeys = [this](const QList<QKeySequence> &keys, auto zoom) {
+        for (const QKeySequence &key : keys) {
+            auto *shortcut = new QShortcut(key, this, zoom);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        }
+    };
+    zoomKeys({QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+              QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
+             [this] { zoomBy(1); });
+    zoomKeys({QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},
+             [this] { zoomBy(-1); });
+    zoomKeys({QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_0)},
+             [this] { resetZoom(); });
+    d->plain->viewport()->installEventFilter(this);
+    d->rich->viewport()->installEventFilter(this);
 
     ViewContent *content = &d->content;
     connect(content, &ViewContent::documentShown, this,
@@ -228,15 +262,16 @@ TextView::~TextView()
     delete d->rich;
 }
 
-void TextView::load(const QByteArray &path)
+void TextView::load(const QByteArray &path, PlainTextEncoding encoding)
 {
     const QString name = Cp1251::decode(path);
-    load(DocumentLoader::open(path), readingModeFor(name), name);
+    load(DocumentLoader::open(path), readingModeFor(name), name, encoding);
 }
 
-void TextView::load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name)
+void TextView::load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name,
+                    PlainTextEncoding encoding)
 {
-    d->content.load(std::move(device), mode, name, d->place());
+    d->content.load(std::move(device), mode, name, d->place(), encoding);
 }
 
 bool TextView::isLoading() const
@@ -251,9 +286,52 @@ QFont TextView::viewFont() const
 void TextView::setViewFont(const QFont &font)
 {
     d->font = font;
-    d->plain->setFont(font);
-    d->rich->setFont(font);
-    d->content.document()->setDefaultFont(font);
+    d->zoomSteps = 0;
+    d->showFont(font);
+}
+
+void TextView::zoomBy(int steps)
+{
+    const int wanted = ViewZoom::clampedSteps(d->font, d->zoomSteps + steps);
+    if (wanted == d->zoomSteps)
+        return;
+    d->zoomSteps = wanted;
+    d->showFont(ViewZoom::zoomed(d->font, wanted));
+}
+
+void TextView::resetZoom()
+{
+    if (d->zoomSteps == 0)
+        return;
+    d->zoomSteps = 0;
+    d->showFont(d->font);
+}
+
+int TextView::zoomSteps() const
+{
+    return d->zoomSteps;
+}
+
+QFont TextView::shownFont() const
+{
+    return d->shown;
+}
+
+bool TextView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            // A notch is 120; touchpads send smaller deltas, which add up.
+            m_wheelZoom += wheel->angleDelta().y();
+            const int notches = m_wheelZoom / 120;
+            m_wheelZoom -= notches * 120;
+            if (notches != 0)
+                zoomBy(notches);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QColor TextView::viewColor() const

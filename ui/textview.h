@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/documentloader.h"
+#include "document/plaintextdecoder.h"
 
 #include <QColor>
 #include <QFont>
@@ -38,18 +39,32 @@ public:
     // file cannot be opened or read from its first pieces; the view then keeps
     // its content, selection and scroll position. A reading that fails later
     // puts the view back as it was before the load and reports loadFailed().
-    void load(const QByteArray &path);
+    // Plain text is read in encoding: a dictionary's from its content (UTF-8,
+    // UTF-16 or Windows-1251), the program's own files as Windows-1251.
+    void load(const QByteArray &path, PlainTextEncoding encoding = PlainTextEncoding::FromContent);
     // The same on an open device (the file load uses it; tests give devices
     // that fail). name stands for the file in messages.
-    void load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name);
+    void load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name,
+              PlainTextEncoding encoding = PlainTextEncoding::FromContent);
 
     // A load's file is still being read.
     bool isLoading() const;
 
     // The default character format: plain text follows it, also after a later
     // change; rich text keeps the formatting its file sets.
+    // The font chosen for the view (the font dialog's, font.dat's); setting
+    // it ends a zoom.
     QFont viewFont() const;
     void setViewFont(const QFont &font);
+
+    // Zoom for the run only: the chosen font shown larger or smaller by steps
+    // (ViewZoom). Ctrl+wheel, Ctrl+= (Ctrl++), Ctrl+- and Ctrl+0 do the same
+    // in the view.
+    void zoomBy(int steps);
+    void resetZoom();
+    int zoomSteps() const;
+    // The font the view shows: the chosen one, zoomed.
+    QFont shownFont() const;
     // The text colour of plain text; an invalid colour means the automatic
     // (window-text) colour.
     QColor viewColor() const;
@@ -92,7 +107,13 @@ signals:
     // beginning. message says so in the user's words.
     void loadCut(const QString &message);
 
+protected:
+    // Ctrl+wheel over the text zooms.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Ctrl+wheel's delta not yet a whole step.
+    int m_wheelZoom = 0;
     // Implementation is the viewer's own; see textview.cpp.
     struct Private;
     std::unique_ptr<Private> d;

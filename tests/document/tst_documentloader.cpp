@@ -1,11 +1,13 @@
 #include "common/cp1251.h"
 #include "document/documentloader.h"
 #include "document/documentreading.h"
+#include "document/documenttext.h"
 #include "common/failure.h"
 #include "support/failingdevice.h"
 #include "support/failureof.h"
 #include "support/testmain.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -341,6 +343,74 @@ private slots:
         const QString text = loaded.document->toPlainText();
         QCOMPARE(text.size(), DocumentLoader::capacity + (shownEnd.endsWith(u'\n') ? 1 : 0));
         QCOMPARE(text.right(shownEnd.size() + 1), u'\n' + shownEnd);
+    }
+
+    // Dictionaries made today are mostly UTF-8, some UTF-16; the encoding is
+    // found from the bytes, and the mark is not shown.
+    void load_dictionaryEncodings_decoded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA\r\n\xD0\xB5\xD0\xBB\xD1\x8C");
+        QTest::newRow("UTF-8 without a mark") << QByteArray("\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA\n\xD0\xB5\xD0\xBB\xD1\x8C");
+        QTest::newRow("UTF-16 little-endian") << QByteArray("\xFF\xFE\x01\x04\x36\x04\x38\x04\x3A\x04\r\0\n\0\x35\x04\x3B\x04\x4C\x04", 20);
+        QTest::newRow("UTF-16 big-endian") << QByteArray("\xFE\xFF\x04\x01\x04\x36\x04\x38\x04\x3A\0\n\x04\x35\x04\x3B\x04\x4C", 18);
+        QTest::newRow("Windows-1251") << QByteArray("\xA8\xE6\xE8\xEA\r\n\xE5\xEB\xFC");
+    }
+
+    void load_dictionaryEncodings_decoded()
+    {
+        QFETCH(QByteArray, bytes);
+        const LoadedDocument loaded = DocumentLoader::load(write("dictionary.txt", bytes));
+        QCOMPARE(loaded.mode, ReadingMode::PlainText);
+        QCOMPARE(loaded.document->toPlainText(), "Ёжик\nель");
+    }
+
+    // A file whose first pieces are UTF-8 and a later one is not: the whole
+    // file is read again, from its start, as Windows-1251.
+    void load_utf8TurningInvalidLate_readAgainAsWindows1251()
+    {
+        QByteArray bytes = "\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA\r\n"; // "Ёжик" in UTF-8
+        bytes += QByteArray(3 * DocumentReading::pieceSize, 'x');
+        bytes += "\r\n\xA8\xE6\xE8\xEA"; // "Ёжик" in Windows-1251
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        DocumentReading reading(device, ReadingMode::PlainText, DocumentLoader::capacity);
+        QCOMPARE(reading.readPieces(1), DocumentReading::State::Reading);
+        const std::shared_ptr<QTextDocument> first = reading.document();
+        QVERIFY(first->toPlainText().startsWith("Ёжик\n"));
+        while (reading.readPieces(1) == DocumentReading::State::Reading) {
+        }
+        QCOMPARE(reading.state(), DocumentReading::State::Finished);
+        QVERIFY(reading.document() != first);
+        QString expected = Cp1251::decode(bytes);
+        expected.replace(u"\r\n"_qs, u"\n"_qs);
+        QCOMPARE(DocumentText::text(*reading.document()), expected);
+    }
+
+    // The program's own files are Windows-1251 byte for byte, whatever they hold.
+    void reading_programsOwnFile_alwaysWindows1251()
+    {
+        QByteArray bytes = "\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA";
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        DocumentReading reading(device, ReadingMode::PlainText, DocumentLoader::capacity,
+                                PlainTextEncoding::Windows1251);
+        while (reading.readPieces(1) == DocumentReading::State::Reading) {
+        }
+        QCOMPARE(reading.document()->toPlainText(), Cp1251::decode(bytes));
+    }
+
+    // The capacity counts characters, however many bytes each takes.
+    void reading_utf8_capacityInCharacters()
+    {
+        QByteArray bytes = QByteArray("\xD0\x81").repeated(10);
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        DocumentReading reading(device, ReadingMode::PlainText, 7);
+        while (reading.readPieces(1) == DocumentReading::State::Reading) {
+        }
+        QVERIFY(reading.truncated());
+        QCOMPARE(reading.document()->toPlainText(), QString(7, u'Ё'));
     }
 };
 

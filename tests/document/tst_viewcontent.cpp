@@ -274,6 +274,22 @@ private slots:
                  "Файл словарь.txt длиннее, чем вмещает окно (16\u00a0777\u00a0215 знаков): "
                  "показано только его начало");
     }
+
+    // A dictionary taken for UTF-8 on its first screen that turns out not to
+    // be: the view shows it again from its start, read as Windows-1251.
+    void load_utf8TurningInvalidLate_shownAgainAsWindows1251()
+    {
+        ViewContent content;
+        QSignalSpy shown(&content, &ViewContent::documentShown);
+        QByteArray bytes = "\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA\r\n" + bigText() + "\xA8\r\n";
+        content.load(bufferOf(bytes), ReadingMode::PlainText, "utf8.txt", {});
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(content.document()->toPlainText().startsWith(u"Ёжик\n"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(!content.isLoading(), 30000);
+        QCOMPARE(shown.count(), 2);
+        QVERIFY(content.document()->toPlainText().startsWith(u"\u0420\u0403"_qs)); // "Ё" as Windows-1251
+        QVERIFY(content.document()->toPlainText().endsWith(u"Ё\n"_qs));
+    }
 };
 
 QTEST_MAIN(TestViewContent)

@@ -180,6 +180,36 @@ private slots:
         QCOMPARE(readFile("font.dat"), QByteArray("Arial\r\n12\r\nextra\r\n"));
     }
 
+    // Zoom is for the run only: closing writes the chosen font.
+    void close_zoomed_writesChosenFont()
+    {
+        writeFile("font.dat", "Arial\r\n12\r\nextra\r\n");
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.view()->setFocus();
+        QTest::keyClick(window.view()->focusProxy(), Qt::Key_Equal, Qt::ControlModifier);
+        QTest::keyClick(window.view()->focusProxy(), Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(window.view()->zoomSteps(), 2);
+        QVERIFY(window.view()->shownFont() != window.view()->viewFont());
+        QVERIFY(window.close());
+        QCOMPARE(readFile("font.dat"), QByteArray("Arial\r\n12\r\nextra\r\n"));
+    }
+
+    // The start-up page is the program's own file, Windows-1251 byte for
+    // byte; a dictionary is read in the encoding its bytes show.
+    void encodings_startPageWindows1251_dictionaryFromContent()
+    {
+        const QByteArray utf8 = "\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA"; // "Ёжик"
+        writeFile("zelmos.txt", utf8);
+        writeFile("a.txt", utf8);
+        MainWindow window;
+        QCOMPARE(viewText(window), QStringLiteral("РЃР¶РёРє")); // the bytes as Windows-1251
+        window.sectionChooser()->setCurrentIndex(2); // "A"
+        emit window.sectionChooser()->activated(2);
+        QCOMPARE(viewText(window), QStringLiteral("Ёжик"));
+    }
+
     void close_missingFontFile_repairsIt()
     {
         QFile::remove("font.dat");

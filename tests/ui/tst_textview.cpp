@@ -24,6 +24,7 @@
 #include <QTextFrame>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 class TestTextView : public QObject
@@ -866,6 +867,74 @@ private slots:
         cursor.setPosition(10);
         QCOMPARE(cursor.charFormat().font().resolve(view.document()->defaultFont()).family(),
                  later.family());
+    }
+
+    // Zoom shows the chosen font larger or smaller for the run: the keys and
+    // Ctrl+wheel, in both layouts; the chosen font stays the chosen one.
+    void zoom_keysAndWheel_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<int>("steps");
+        for (const QString file : {u"zoom.txt"_qs, u"zoom.rtf"_qs}) {
+            QTest::newRow(qPrintable(file + " Ctrl+=")) << file << "Ctrl+=" << 1;
+            QTest::newRow(qPrintable(file + " Ctrl++")) << file << "Ctrl++" << 1;
+            QTest::newRow(qPrintable(file + " Ctrl+-")) << file << "Ctrl+-" << -1;
+            QTest::newRow(qPrintable(file + " Ctrl+wheel up")) << file << "wheel up" << 1;
+            QTest::newRow(qPrintable(file + " Ctrl+wheel down")) << file << "wheel down" << -1;
+        }
+    }
+
+    void zoom_keysAndWheel()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, gesture);
+        QFETCH(int, steps);
+        TextView view;
+        const QFont chosen(QStringLiteral("DejaVu Sans Mono"), 12);
+        view.setViewFont(chosen);
+        view.load(write(file.toUtf8().constData(), file.endsWith(u"rtf") ? "{\\rtf1 plain text}" : "plain text"));
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setFocus();
+        QAbstractScrollArea *editor = shownEditor(view);
+        QCOMPARE(view.isRich(), file.endsWith(u"rtf"));
+        QWidget *viewport = editor->viewport();
+        const auto wheel = [&](int delta) {
+            QWheelEvent event(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &event);
+        };
+        if (gesture == "Ctrl+=")
+            QTest::keyClick(editor, Qt::Key_Equal, Qt::ControlModifier);
+        else if (gesture == "Ctrl++")
+            QTest::keyClick(editor, Qt::Key_Plus, Qt::ControlModifier);
+        else if (gesture == "Ctrl+-")
+            QTest::keyClick(editor, Qt::Key_Minus, Qt::ControlModifier);
+        else
+            wheel(gesture == "wheel up" ? 120 : -120);
+        QCOMPARE(view.zoomSteps(), steps);
+        QCOMPARE(view.viewFont(), chosen);
+        QCOMPARE(view.shownFont().pointSize(), chosen.pointSize() + steps * 2);
+        QCOMPARE(view.document()->defaultFont().pointSize(), chosen.pointSize() + steps * 2);
+        QCOMPARE(editor->font().pointSize(), chosen.pointSize() + steps * 2);
+
+        // Ctrl+0 goes back to the chosen font; a new chosen font ends a zoom.
+        QTest::keyClick(editor, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(view.zoomSteps(), 0);
+        QCOMPARE(view.shownFont(), chosen);
+        QCOMPARE(view.document()->defaultFont(), chosen);
+        wheel(120);
+        QCOMPARE(view.zoomSteps(), 1);
+        const QFont later(QStringLiteral("DejaVu Serif"), 15);
+        view.setViewFont(later);
+        QCOMPARE(view.zoomSteps(), 0);
+        QCOMPARE(view.shownFont(), later);
+        // A loaded file shows in the zoomed font too.
+        view.zoomBy(-1);
+        view.load(write("next.txt", "next"));
+        QCOMPARE(view.document()->defaultFont().pointSize(), 13);
     }
 
     void setViewColor_setsTextColour()
