@@ -44,8 +44,12 @@ Dictionary dictionary(int i, qsizetype bytes)
     switch (i % 4) {
     case 0:
         return {"plain, CR LF", BenchDictionaries::plain(bytes, BenchDictionaries::LineEnd::CrLf)};
-    case 1:
-        return {"RTF", BenchDictionaries::rtf(bytes)};
+    case 1: {
+        // A phonetic transcription beside each headword, as English
+        // dictionaries have: a character beyond Windows-1251.
+        QByteArray rtf = BenchDictionaries::rtf(bytes);
+        return {"RTF, transcription", rtf.replace("[word", "[\\u601?word")};
+    }
     case 2:
         return {"plain, LF", BenchDictionaries::plain(bytes, BenchDictionaries::LineEnd::Lf)};
     default:
@@ -128,6 +132,18 @@ qint64 residentKilobytes()
             return line.mid(6).trimmed().split(' ').front().toLongLong();
     }
     return 0;
+}
+
+// A section of more characters beyond Windows-1251 than a byte holds beside
+// ASCII (CJK in its first paragraph): kept and searched at two bytes a
+// character.
+QByteArray manyCharacters(qsizetype bytes)
+{
+    QByteArray rtf = BenchDictionaries::rtf(bytes);
+    QByteArray characters;
+    for (int i = 0; i < 200; ++i)
+        characters += "\\u" + QByteArray::number(0x4E00 + i) + '?';
+    return rtf.insert(rtf.indexOf("\\par") + 4, " " + characters + "\\par");
 }
 
 } // namespace
@@ -233,6 +249,33 @@ int main(int argc, char *argv[])
         else
             std::printf("| %s | %.1f ms | %.0f ms | %lld | | |\n", qPrintable(keystroke.label), ms, stall,
                         (long long)last.hits);
+    }
+
+    // One section kept at two bytes a character, alone.
+    {
+        const QString name = dir.filePath(u"широкий.rtf"_qs);
+        QFile file(name);
+        const QByteArray bytes = manyCharacters(each);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 1;
+        file.close();
+        const QList<SearchSection> wide{{u"Широкий"_qs, *Cp1251::encode(name)}};
+        SectionSearch alone;
+        timeSearch(alone, wide, {word}, stalls);
+        const SectionSearch::KeptTexts wideKept = alone.keptTexts();
+        std::printf("\nOne section of %.1f MB with more than 128 characters beyond ASCII: %lld characters, "
+                    "%.2f bytes a character\n| Keystroke | Complete count (median of 5) | Hits |\n|---|---:|---:|\n",
+                    bytes.size() / 1e6, (long long)wideKept.characters,
+                    double(wideKept.bytes) / std::max<qsizetype>(wideKept.characters, 1));
+        for (const QString &typed : {word.left(1), word, u"word1"_qs}) {
+            std::vector<double> times;
+            Search last;
+            for (int run = 0; run < 5; ++run) {
+                last = timeSearch(alone, wide, {typed}, stalls);
+                times.push_back(last.ms);
+            }
+            std::printf("| %s | %.1f ms | %lld |\n", qPrintable(typed), median(times), (long long)last.hits);
+        }
     }
 
     // As a user types: each keystroke 30 ms after the one before, each

@@ -31,30 +31,26 @@ constexpr qsizetype stopCheckStep = 1024 * 1024;
 constexpr qsizetype contextBefore = 60;
 constexpr qsizetype lineLength = 200;
 
-// The find dialog's rules over Windows-1251 bytes, from its own functions.
+// The find dialog's rules over the bytes of a narrow text, from its own
+// functions.
 struct ByteRules
 {
-    std::array<char16_t, 256> character;
     // The smallest byte whose character folds as this byte's does.
     std::array<uint8_t, 256> foldClass;
-};
 
-const ByteRules &byteRules()
-{
-    static const ByteRules rules = [] {
-        ByteRules r;
-        r.character = Cp1251::table();
+    explicit ByteRules(const std::array<char16_t, 256> &alphabet)
+    {
+        std::array<char16_t, 256> folded;
+        for (int b = 0; b < 256; ++b)
+            folded[b] = TextSearch::caseFolded(alphabet[b]);
         for (int b = 0; b < 256; ++b) {
-            const char16_t folded = TextSearch::caseFolded(r.character[b]);
             int first = 0;
-            while (TextSearch::caseFolded(r.character[first]) != folded)
+            while (folded[first] != folded[b])
                 ++first;
-            r.foldClass[b] = uint8_t(first);
+            foldClass[b] = uint8_t(first);
         }
-        return r;
-    }();
-    return rules;
-}
+    }
+};
 
 // A search text turned into bytes: a byte b of the text matches pattern[k]
 // when byteMap[b] == pattern[k]. Case-sensitive, the map is the identity; in
@@ -68,30 +64,26 @@ struct BytePattern
     QVarLengthArray<uint8_t, 4> lastBytes;
 };
 
-// Nothing when a character of the search text matches no Windows-1251 byte:
-// it cannot occur in a narrow text.
-std::optional<BytePattern> bytePattern(const QString &needle, bool caseSensitive)
+// Nothing when a character of the search text matches no byte of the
+// alphabet: it does not occur in the text.
+std::optional<BytePattern> bytePattern(const QString &needle, bool caseSensitive,
+                                       const std::array<char16_t, 256> &alphabet)
 {
-    const ByteRules &rules = byteRules();
     BytePattern p;
     if (caseSensitive) {
         for (int b = 0; b < 256; ++b)
             p.byteMap[b] = uint8_t(b);
-        const std::optional<QByteArray> bytes = Cp1251::encode(needle);
-        if (!bytes)
-            return std::nullopt;
-        p.pattern = *bytes;
     } else {
-        p.byteMap = rules.foldClass;
-        for (QChar c : needle) {
-            const char16_t folded = TextSearch::caseFolded(c.unicode());
-            int b = 0;
-            while (b < 256 && TextSearch::caseFolded(rules.character[b]) != folded)
-                ++b;
-            if (b == 256)
-                return std::nullopt;
-            p.pattern += char(rules.foldClass[b]);
-        }
+        p.byteMap = ByteRules(alphabet).foldClass;
+    }
+    for (QChar c : needle) {
+        const char16_t wanted = caseSensitive ? c.unicode() : TextSearch::caseFolded(c.unicode());
+        int b = 0;
+        while (b < 256 && (caseSensitive ? alphabet[b] : TextSearch::caseFolded(alphabet[b])) != wanted)
+            ++b;
+        if (b == 256)
+            return std::nullopt;
+        p.pattern += char(p.byteMap[b]);
     }
     const uint8_t first = uint8_t(p.pattern.front());
     const uint8_t last = uint8_t(p.pattern.back());
@@ -174,12 +166,8 @@ std::shared_ptr<const SectionText> SectionText::read(const QByteArray &path,
 SectionText::SectionText(const DocumentTextIndex &index)
 {
     const QStringView text = index.text();
-    if (std::optional<QByteArray> narrow = Cp1251::encode(text)) {
-        m_narrow = std::move(*narrow);
-        m_isNarrow = true;
-    } else {
+    if (!encodeNarrow(text))
         m_wide = text.toString();
-    }
 
     // The map of positions: where the document position of a character is
     // not the one after its predecessor's. Positions only grow, so a range
@@ -204,6 +192,40 @@ SectionText::SectionText(const DocumentTextIndex &index)
                   index.documentPosition(size - 1));
     m_anchors.shrink_to_fit();
     countLines();
+}
+
+bool SectionText::encodeNarrow(QStringView text)
+{
+    // Bytes 0-127 stand for ASCII; the others for the text's other
+    // characters in the order they first come. A character that appears in
+    // no text (U+FFFF) stands in the bytes left over.
+    for (int b = 0; b < 256; ++b)
+        m_alphabet[b] = b < 128 ? char16_t(b) : char16_t(0xFFFF);
+    std::vector<int16_t> byteOf(0x10000, -1);
+    int next = 128;
+    QByteArray narrow(text.size(), Qt::Uninitialized);
+    char *out = narrow.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 128) {
+            *out++ = char(u);
+            continue;
+        }
+        // Case folds pairs of surrogates as one character: such a text is
+        // searched as it stands.
+        if (c.isSurrogate() || u == 0xFFFF)
+            return false;
+        if (byteOf[u] < 0) {
+            if (next == 256)
+                return false;
+            m_alphabet[next] = u;
+            byteOf[u] = int16_t(next++);
+        }
+        *out++ = char(byteOf[u]);
+    }
+    m_narrow = std::move(narrow);
+    m_isNarrow = true;
+    return true;
 }
 
 template <class Char>
@@ -237,9 +259,13 @@ QString SectionText::text(qsizetype start, qsizetype length) const
 {
     start = std::clamp<qsizetype>(start, 0, size());
     length = std::clamp<qsizetype>(length, 0, size() - start);
-    if (m_isNarrow)
-        return Cp1251::decode(QByteArrayView(m_narrow).sliced(start, length));
-    return m_wide.sliced(start, length);
+    if (!m_isNarrow)
+        return m_wide.sliced(start, length);
+    QString text(length, Qt::Uninitialized);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(m_narrow.constData()) + start;
+    for (qsizetype i = 0; i < length; ++i)
+        text[i] = QChar(m_alphabet[bytes[i]]);
+    return text;
 }
 
 qsizetype SectionText::documentPosition(qsizetype index) const
@@ -331,14 +357,13 @@ bool SectionText::forEachMatch(const SearchQuery &query, const std::atomic_bool 
         return !stop.load(std::memory_order_relaxed);
     }
 
-    const std::optional<BytePattern> pattern = bytePattern(needle, query.caseSensitive);
+    const std::optional<BytePattern> pattern = bytePattern(needle, query.caseSensitive, m_alphabet);
     if (!pattern)
         return !stop.load(std::memory_order_relaxed);
-    const ByteRules &rules = byteRules();
     const auto *text = reinterpret_cast<const uint8_t *>(m_narrow.constData());
     const uint8_t *wanted = reinterpret_cast<const uint8_t *>(pattern->pattern.constData());
     auto characterAt = [&](qsizetype i) -> char32_t {
-        return i >= 0 && i < total ? rules.character[text[i]] : 0;
+        return i >= 0 && i < total ? m_alphabet[text[i]] : 0;
     };
     auto candidate = [&](qsizetype at) -> qsizetype {
         for (qsizetype k = 1; k + 1 < length; ++k) {

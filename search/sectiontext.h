@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -14,9 +15,9 @@ struct SearchQuery;
 // The one text of one section's file (DocumentText: what copy gives, "\n"
 // between lines, "\t" between table cells) kept for searching, with what
 // turns an index in it into the document position the view selects and into
-// a line number. A text whose every character has a Windows-1251 byte (any
-// Windows-1251 file, most RTF) is kept at one byte a character, any other at
-// two.
+// a line number. A text of at most 128 characters besides ASCII (any
+// Windows-1251 file; RTF with Greek or a phonetic transcription beside its
+// Cyrillic) is kept at one byte a character, any other at two.
 class SectionText
 {
 public:
@@ -72,9 +73,11 @@ private:
 
     template <class Char> const Char *chars() const;
     template <class Char> Line lineOf(qsizetype index, qsizetype length, LineCursor *cursor) const;
+    bool encodeNarrow(QStringView text);
     void countLines();
 
-    QByteArray m_narrow; // Windows-1251 bytes, when every character has one
+    QByteArray m_narrow; // a byte a character, when the text has few enough
+    std::array<char16_t, 256> m_alphabet; // the character of each byte
     QString m_wide;      // otherwise
     bool m_isNarrow = false;
     std::vector<Anchor> m_anchors;

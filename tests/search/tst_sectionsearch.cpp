@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <thread>
+#include <tuple>
 
 Q_DECLARE_METATYPE(SearchQuery)
 Q_DECLARE_METATYPE(ReadingMode)
@@ -55,6 +56,16 @@ QString rtfTable(const QList<QStringList> &rows)
         body += u"\\row\n"_qs;
     }
     return body + u"\\pard "_qs;
+}
+
+// RTF for 200 characters beyond Windows-1251, all different, in one word:
+// more than the 128 a byte holds beside ASCII.
+QString manyCharacters()
+{
+    QString rtf;
+    for (int i = 0; i < 200; ++i)
+        rtf += u"\\u%1?"_qs.arg(0x4E00 + i);
+    return rtf;
 }
 
 // A line of words longer than the view shows in one piece.
@@ -206,21 +217,32 @@ private slots:
         QTest::newRow("Latin and signs, lone CR and LF line ends")
             << "signs.txt" << QByteArray("C++\rc++\nC+ +\r\n") << SearchQuery{u"c++"_qs}
             << QList<int>{1, 2} << QStringList{u"C++"_qs, u"c++"_qs};
-        QTest::newRow("a character that no Windows-1251 byte folds to")
+        QTest::newRow("a letter the text does not hold, in any case")
             << "greekless.txt" << cp1251(u"abc\r\n"_qs) << SearchQuery{u"\u03b1"_qs} << QList<int>{}
             << QStringList{};
-        // \uN writes a character that has no Windows-1251 byte: the text is
-        // kept at two bytes a character and searched as the find dialog does.
-        QTest::newRow("text beyond Windows-1251: any case in Greek")
-            << "greek.rtf" << rtf(u"\\u945?\\u946? \\u913?\\u914? кот\\par"_qs)
-            << SearchQuery{u"\u03b1\u03b2"_qs} << QList<int>{1, 1}
-            << QStringList{u"\u03b1\u03b2 \u0391\u0392 кот"_qs, u"\u03b1\u03b2 \u0391\u0392 кот"_qs};
-        QTest::newRow("text beyond Windows-1251: line start")
-            << "greek.rtf" << rtf(u"\\u945? \\u945?\\par \\u945?\\par"_qs) << SearchQuery{u"\u03b1"_qs, false, false, true}
-            << QList<int>{1, 2} << QStringList{u"\u03b1 \u03b1"_qs, u"\u03b1"_qs};
-        QTest::newRow("text beyond Windows-1251: whole word, match case")
-            << "greek.rtf" << rtf(u"\\u945?\\u946? \\u945? \\u913?\\par"_qs) << SearchQuery{u"\u03b1"_qs, true, true}
-            << QList<int>{1} << QStringList{u"\u03b1\u03b2 \u03b1 \u0391"_qs};
+        // \uN writes characters that have no Windows-1251 byte. A text with
+        // a few of them (Greek here, a phonetic transcription in a
+        // dictionary) is kept at a byte a character; one with more than a
+        // byte holds at two. Both are searched as the find dialog does.
+        for (const auto &[kept, prefix, shift] :
+             {std::tuple{"a byte a character", QString(), 0},
+              std::tuple{"two bytes a character", manyCharacters() + u"\\par "_qs, 1}}) {
+            QTest::addRow("Greek, %s: any case", kept)
+                << "greek.rtf" << rtf(prefix + u"\\u945?\\u946? \\u913?\\u914? кот\\par"_qs)
+                << SearchQuery{u"\u03b1\u03b2"_qs} << QList<int>{1 + shift, 1 + shift}
+                << QStringList{u"\u03b1\u03b2 \u0391\u0392 кот"_qs, u"\u03b1\u03b2 \u0391\u0392 кот"_qs};
+            QTest::addRow("Greek, %s: line start", kept)
+                << "greek.rtf" << rtf(prefix + u"\\u945? \\u945?\\par \\u945?\\par"_qs)
+                << SearchQuery{u"\u03b1"_qs, false, false, true} << QList<int>{1 + shift, 2 + shift}
+                << QStringList{u"\u03b1 \u03b1"_qs, u"\u03b1"_qs};
+            QTest::addRow("Greek, %s: whole word, match case", kept)
+                << "greek.rtf" << rtf(prefix + u"\\u945?\\u946? \\u945? \\u913?\\par"_qs)
+                << SearchQuery{u"\u03b1"_qs, true, true} << QList<int>{1 + shift}
+                << QStringList{u"\u03b1\u03b2 \u03b1 \u0391"_qs};
+            QTest::addRow("Greek, %s: a character the text does not hold", kept)
+                << "greek.rtf" << rtf(prefix + u"\\u945? \\par"_qs)
+                << SearchQuery{u"\u03c9"_qs} << QList<int>{} << QStringList{};
+        }
 
         QString manyLines;
         for (int line = 1; line <= 9000; ++line)
@@ -471,8 +493,11 @@ private slots:
         QTest::addColumn<bool>("narrow");
         QTest::newRow("Windows-1251 text")
             << QByteArray("cat dog\r\n").repeated(100000) << ReadingMode::PlainText << true;
-        QTest::newRow("text beyond Windows-1251")
-            << "{\\rtf1 " + QByteArray("\\u945? cat\\par ").repeated(100000) + "}" << ReadingMode::RichText << false;
+        QTest::newRow("Greek and a transcription beside ASCII")
+            << "{\\rtf1 " + QByteArray("\\u945?\\u601? cat\\par ").repeated(100000) + "}" << ReadingMode::RichText << true;
+        QTest::newRow("more characters than a byte holds")
+            << "{\\rtf1 " + manyCharacters().toLatin1() + QByteArray("\\par \\u945? cat\\par ").repeated(100000) + "}"
+            << ReadingMode::RichText << false;
     }
 
     void forEachMatch_stopSet_endsWithoutMatches()
