@@ -103,8 +103,9 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
     if (reading->state() == DocumentReading::State::Failed)
         throw Failure(Messages::failedToLoadStream());
 
-    // Whoever waits for the rest of the file being replaced gets it whole.
-    if (m_hurried)
+    // Whoever waits for the whole of the file being replaced gets it whole
+    // (a snapshot on the clipboard), though no longer from this content.
+    if (wantsWholeText())
         readRestAtOnce();
     const bool wasLoading = isLoading();
     if (!m_before)
@@ -116,7 +117,7 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
     m_readRate = ReadRate();
     m_readingName = name;
     show(m_reading->document(), m_reading->mode());
-    stopHurrying();
+    holdLayoutForWholeText(false);
     if (!wasLoading)
         emit loadingChanged(true);
     if (m_reading->state() == DocumentReading::State::Reading)
@@ -125,20 +126,76 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
         endReading();
 }
 
-void ViewContent::hurry()
+bool ViewContent::hasTextThrough(qsizetype through) const
 {
-    if (!m_reading || m_reading->state() != DocumentReading::State::Reading || m_hurried)
-        return;
-    m_hurried = true;
-    holdLayout(true);
-    m_sliceTimer.start();
+    if (!m_reading)
+        return true;
+    // The reading turned to the other mode: its document is yet to be shown.
+    if (m_reading->document() != m_document)
+        return false;
+    const DocumentTextIndex &index = DocumentTextIndex::of(*m_document);
+    // The text's character at through or the first one after it (positions
+    // that stand for nothing of the text, such as the break before a line's
+    // next piece, are skipped).
+    return through < 0 || index.textIndex(through) < index.text().size();
 }
 
-// Nobody waits any more: a held layout is let go.
-void ViewContent::stopHurrying()
+void ViewContent::whenTextThrough(qsizetype through, QObject *context, std::function<void()> ready)
 {
-    m_hurried = false;
-    holdLayout(false);
+    if (hasTextThrough(through)) {
+        ready();
+        return;
+    }
+    m_waits.push_back({m_document.get(), through, context, std::move(ready)});
+    if (through == wholeText)
+        holdLayoutForWholeText(true);
+}
+
+bool ViewContent::wantsWholeText() const
+{
+    return std::any_of(m_waits.begin(), m_waits.end(), [this](const Wait &wait) {
+        return wait.through == wholeText && wait.context && wait.document == m_document.get();
+    });
+}
+
+// Calls the waits whose text is in, in the order they were asked for, and
+// drops those of a document no longer shown and of a context gone. A wait may
+// ask for another, or load another file.
+void ViewContent::serveWaits()
+{
+    std::vector<Wait> ready;
+    std::vector<Wait> waiting;
+    for (Wait &wait : m_waits) {
+        if (!wait.context || wait.document != m_document.get())
+            continue;
+        (hasTextThrough(wait.through) ? ready : waiting).push_back(std::move(wait));
+    }
+    m_waits = std::move(waiting);
+    if (!wantsWholeText())
+        holdLayoutForWholeText(false);
+    for (Wait &wait : ready)
+        if (wait.context && wait.document == m_document.get())
+            wait.ready();
+}
+
+void ViewContent::dropWaitsOfOtherDocuments()
+{
+    std::erase_if(m_waits, [this](const Wait &wait) { return wait.document != m_document.get(); });
+}
+
+// Someone waits for the whole text, or nobody does any more: the rest is read
+// slice after slice from the event loop with the layout held back, or a held
+// layout is let go.
+void ViewContent::holdLayoutForWholeText(bool wanted)
+{
+    if (wanted && (!m_reading || m_reading->state() != DocumentReading::State::Reading))
+        return;
+    if (wanted == m_layoutHold.isKept())
+        return;
+    m_layoutHold.keep(wanted);
+    holdLayout(wanted);
+    if (wanted)
+        m_sliceTimer.start();
 }
 
 void ViewContent::finishLoading()
@@ -147,7 +204,7 @@ void ViewContent::finishLoading()
         return;
     readRestAtOnce();
     if (m_reading->state() == DocumentReading::State::Finished)
-        took(m_reading->document(), m_reading->mode());
+        announceWhatWasRead(m_reading->document(), m_reading->mode());
     // The load's end and what it reports follow from the event loop, so that
     // no message interrupts whoever wanted the text.
     m_sliceTimer.start();
@@ -157,45 +214,20 @@ void ViewContent::readRestAtOnce()
 {
     holdLayout(true);
     const auto layOutAgain = qScopeGuard([this] {
-        if (!m_hurried)
+        if (!m_layoutHold.isKept())
             holdLayout(false);
     });
     while (m_reading->readPieces(16) == DocumentReading::State::Reading) {
     }
 }
 
-// A view's rich-text layout lays out every piece as it comes: for a dictionary
-// of tables that is many times the reading. While it is held back, the
-// document is only read; let go, it is laid out again from the event loop (see
-// LayoutPacer). The plain-text layout lays out only what is shown and is never
-// held.
+// Only a rich document's layout is held back (see LayoutHold).
 void ViewContent::holdLayout(bool held)
 {
-    const std::shared_ptr<QTextDocument> wanted =
-        held && m_reading && m_reading->mode() == ReadingMode::RichText ? m_reading->document()
-                                                                        : nullptr;
-    if (wanted == m_heldLayout)
-        return;
-    if (m_heldLayout) {
-        m_heldBatch.endEditBlock();
-        m_heldBatch = QTextCursor();
-        // A document no longer shown is laid out by nobody: it stays as it is.
-        if (m_heldLayout == m_document) {
-            m_pacer.watch(m_document.get());
-            m_heldLayout->setLayoutEnabled(true);
-        }
-    }
-    m_heldLayout = wanted;
-    if (m_heldLayout) {
-        m_heldLayout->setLayoutEnabled(false);
-        // Every change to a document of tables costs Qt a pass over all of
-        // it: what is read meanwhile becomes one change.
-        m_heldBatch = QTextCursor(m_heldLayout.get());
-        m_heldBatch.beginEditBlock();
-        // Nor does the pacer lay out what is held back.
-        if (m_heldLayout == m_document)
-            m_pacer.watch(nullptr);
-    }
+    if (held && m_reading && m_reading->mode() == ReadingMode::RichText)
+        m_layoutHold.hold(m_reading->document(), m_document.get());
+    else
+        m_layoutHold.letGo(m_document.get());
 }
 
 void ViewContent::show(const std::shared_ptr<QTextDocument> &document, ReadingMode mode)
@@ -203,12 +235,15 @@ void ViewContent::show(const std::shared_ptr<QTextDocument> &document, ReadingMo
     // The document shown until now lives on until the view has let it go.
     const std::shared_ptr<QTextDocument> previous = std::exchange(m_document, document);
     m_mode = mode;
+    dropWaitsOfOtherDocuments();
     DocumentTextIndex::of(*m_document);
-    m_pacer.watch(m_document == m_heldLayout ? nullptr : m_document.get());
+    m_pacer.watch(m_document == m_layoutHold.held() ? nullptr : m_document.get());
     emit documentShown(m_document, m_mode);
 }
 
-void ViewContent::took(const std::shared_ptr<QTextDocument> &document, ReadingMode mode)
+// Shows what a read brought in: grown(), or the other reading's document.
+void ViewContent::announceWhatWasRead(const std::shared_ptr<QTextDocument> &document,
+                                      ReadingMode mode)
 {
     // A read error turned the reading to the other mode: its new document
     // takes the place of the failed one.
@@ -218,6 +253,7 @@ void ViewContent::took(const std::shared_ptr<QTextDocument> &document, ReadingMo
     }
     DocumentTextIndex::of(*m_document);
     emit grown();
+    serveWaits();
 }
 
 void ViewContent::readSlice()
@@ -231,7 +267,7 @@ void ViewContent::readSlice()
     // What was read must be laid out before more is added: a view lays out
     // everything up to an addition at once. After a change of width or font,
     // that is the whole document.
-    if (m_hurried)
+    if (m_layoutHold.isKept())
         holdLayout(true); // the second reading's document, if the first failed
     else if (m_pacer.isBehind() && m_pacer.layOutFor(sliceMs)) {
         m_sliceTimer.start();
@@ -256,7 +292,9 @@ void ViewContent::readSlice()
         endReading();
         return;
     }
-    took(m_reading->document(), m_reading->mode());
+    announceWhatWasRead(m_reading->document(), m_reading->mode());
+    if (!m_reading)
+        return; // a wait loaded another file, which read to its end at once
     if (m_reading->state() == DocumentReading::State::Finished)
         endReading();
     else
@@ -265,7 +303,7 @@ void ViewContent::readSlice()
 
 void ViewContent::endReading()
 {
-    stopHurrying();
+    holdLayoutForWholeText(false);
     const std::unique_ptr<DocumentReading> done = std::move(m_reading);
     const QString name = std::exchange(m_readingName, QString());
     if (done->state() == DocumentReading::State::Failed) {
@@ -274,6 +312,7 @@ void ViewContent::endReading()
             m_before.reset();
             const std::shared_ptr<QTextDocument> failed = std::exchange(m_document, old.document);
             m_mode = old.mode;
+            dropWaitsOfOtherDocuments();
             m_pacer.watch(m_document.get());
             emit documentRestored(m_document, m_mode, old.place);
         }
@@ -285,6 +324,11 @@ void ViewContent::endReading()
         show(done->document(), done->mode());
     m_before.reset();
     emit loadingChanged(false);
+    // The whole file is in.
+    const QTextDocument *read = m_document.get();
+    serveWaits();
+    if (m_document.get() != read)
+        return; // a wait loaded another file
     if (done->truncated())
         emit loadCut(Messages::fileCut(name, DocumentLoader::capacity));
 }

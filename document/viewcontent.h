@@ -1,16 +1,20 @@
 #pragma once
 
+#include "document/layouthold.h"
 #include "document/layoutpacer.h"
 #include "document/plaintextdecoder.h"
 #include "document/readingmode.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QTextCursor>
 #include <QTimer>
 
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DocumentReading;
 class QIODevice;
@@ -26,6 +30,10 @@ class QTextDocument;
 // hands back what was shown before it, at the same selection and scroll. A
 // load that replaces one still under way goes back, on failure, to what was
 // shown before the first: a half-read text is nothing to go back to.
+//
+// Whoever needs a part of the text that may not be in yet (a find-next, the
+// clipboard, a jump to a hit) asks for it with whenTextThrough(): one wait
+// for them all, kept with the content.
 class ViewContent : public QObject
 {
     Q_OBJECT
@@ -62,16 +70,36 @@ public:
     void load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name,
               const Place &current, PlainTextEncoding encoding = PlainTextEncoding::FromContent);
 
-    // Someone wants the whole text soon (another program pasting a selection
-    // that runs on to the end of the file): the rest is read slice after slice
-    // from the event loop with the layout held back, and laid out again, in
-    // slices, once it is in. loadingChanged(false) tells when it is in.
-    void hurry();
-    bool isHurried() const { return m_hurried; }
+    // A position past every text: whenTextThrough(wholeText, ...) waits for
+    // the file's end.
+    static constexpr qsizetype wholeText = std::numeric_limits<qsizetype>::max();
+
+    // The shown document's text (DocumentTextIndex) holds every character
+    // before the document position through, and a word that ends at through
+    // can no longer go on: the character at through is in too, or the whole
+    // file is. Always true while no load is under way.
+    bool hasTextThrough(qsizetype through) const;
+
+    // Calls ready (on this object's thread) once hasTextThrough(through):
+    // at once, before returning, when it already is; else from the event loop
+    // as soon as the reading has brought it in. A load that shows another
+    // document drops the waits for the one before (ready is never called for
+    // them, whoever waits learns of it from documentShown() or
+    // documentRestored()); so does the end of context. A wait for the whole
+    // text (another program pasting a selection that runs on to the end of
+    // the file) has the rest read slice after slice with the rich layout held
+    // back, laid out again, in slices, once it is in; a wait for a position
+    // within it leaves the reading at its pace, which keeps the layout up with
+    // it, so that the view can show that position at once.
+    void whenTextThrough(qsizetype through, QObject *context, std::function<void()> ready);
+
+    // Someone waits for the whole text: the rich layout is held back meanwhile.
+    bool isWholeTextWanted() const { return m_layoutHold.isKept(); }
 
     // Reads what is left of the file at once, for whoever wants the whole
-    // text now; grown() (or documentShown()) comes at once, the load's end and
-    // its report (loadingChanged(), loadCut(), loadFailed()) from the event loop.
+    // text now; grown() (or documentShown()) comes at once, and the waits
+    // are served, the load's end and its report (loadingChanged(), loadCut(),
+    // loadFailed()) from the event loop.
     void finishLoading();
 
 signals:
@@ -106,15 +134,27 @@ private:
         void took(qint64 bytes, qint64 ns);
     };
 
+    // Someone waits for a part of the text.
+    struct Wait
+    {
+        const QTextDocument *document;
+        qsizetype through;
+        QPointer<QObject> context;
+        std::function<void()> ready;
+    };
+
     static void readFor(DocumentReading &reading, ReadRate &rate, qint64 budgetMs,
                         qsizetype untilCharacters);
     void readSlice();
     void readRestAtOnce();
     void holdLayout(bool held);
-    void stopHurrying();
+    void holdLayoutForWholeText(bool wanted);
     void endReading();
     void show(const std::shared_ptr<QTextDocument> &document, ReadingMode mode);
-    void took(const std::shared_ptr<QTextDocument> &document, ReadingMode mode);
+    void announceWhatWasRead(const std::shared_ptr<QTextDocument> &document, ReadingMode mode);
+    void serveWaits();
+    void dropWaitsOfOtherDocuments();
+    bool wantsWholeText() const;
 
     std::shared_ptr<QTextDocument> m_document;
     ReadingMode m_mode = ReadingMode::PlainText;
@@ -125,13 +165,12 @@ private:
     QString m_readingName;
     QTimer m_sliceTimer;
     ReadRate m_readRate;
-    // Someone waits for the rest of the file: see hurry().
-    bool m_hurried = false;
-    // The document whose layout is held back meanwhile.
-    std::shared_ptr<QTextDocument> m_heldLayout;
-    QTextCursor m_heldBatch;
-    // Lays the shown document out in the background in short slices.
+    // Lays the shown document out in the background in short slices, unless
+    // its layout is held back while the rest of it is read.
     LayoutPacer m_pacer;
+    LayoutHold m_layoutHold{m_pacer};
+    // In the order they were asked for.
+    std::vector<Wait> m_waits;
 
     // What was shown before the load under way.
     struct Shown

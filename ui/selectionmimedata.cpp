@@ -13,23 +13,12 @@
 #include <functional>
 #include <limits>
 #include <utility>
-#include <vector>
 
 namespace {
 const QString textFormat = QStringLiteral("text/plain");
 const QString htmlFormat = QStringLiteral("text/html");
 
 constexpr qint64 htmlSliceMs = 20;
-
-int serving = 0;
-std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterServing;
-
-void runWhenServed()
-{
-    for (auto &[context, then] : std::exchange(afterServing, {}))
-        if (context)
-            QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
-}
 
 qsizetype endOf(const QTextDocument &document)
 {
@@ -68,17 +57,21 @@ bool SelectionMimeData::covers(const QTextDocument *document, qsizetype start,
     return length == m_length;
 }
 
-bool SelectionMimeData::isServing()
+void SelectionMimeData::whenServed(QObject *context, std::function<void()> then) const
 {
-    return serving > 0;
-}
-
-void SelectionMimeData::whenServed(QObject *context, std::function<void()> then)
-{
-    if (serving == 0)
+    if (m_serving == 0)
         QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
     else
-        afterServing.emplace_back(context, std::move(then));
+        m_afterServing.emplace_back(context, std::move(then));
+}
+
+void SelectionMimeData::endServing() const
+{
+    if (--m_serving > 0)
+        return;
+    for (auto &[context, then] : std::exchange(m_afterServing, {}))
+        if (context)
+            QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
 }
 
 QVariant SelectionMimeData::retrieveData(const QString &mimeType, QMetaType type) const
@@ -97,7 +90,7 @@ void SelectionMimeData::completeRange() const
 {
     if (!m_loading)
         return;
-    ++serving;
+    ++m_serving;
     const auto readingMine = [this] {
         return m_loading && m_loading->isLoading() && m_loading->document() == m_document;
     };
@@ -105,23 +98,25 @@ void SelectionMimeData::completeRange() const
         m_loading->finishLoading();
     } else if (readingMine()) {
         QEventLoop wait;
-        const auto quitWhenIn = [&] {
-            if (!readingMine())
-                wait.quit();
-        };
-        QObject::connect(m_loading, &ViewContent::loadingChanged, &wait, quitWhenIn);
-        QObject::connect(m_loading, &ViewContent::documentShown, &wait, quitWhenIn);
+        bool whole = false;
+        // Another file shown meanwhile drops the wait: the snapshot keeps
+        // what its document holds.
+        QObject::connect(m_loading, &ViewContent::documentShown, &wait, &QEventLoop::quit);
+        QObject::connect(m_loading, &ViewContent::documentRestored, &wait, &QEventLoop::quit);
         QObject::connect(m_loading, &QObject::destroyed, &wait, &QEventLoop::quit);
-        m_loading->hurry();
-        wait.exec();
+        m_loading->whenTextThrough(ViewContent::wholeText, &wait, [&] {
+            whole = true;
+            wait.quit();
+        });
+        if (!whole)
+            wait.exec();
         // The program's end quits every event loop: the rest is read now.
         if (readingMine())
             m_loading->finishLoading();
     }
     m_loading.clear();
     m_length = endOf(*m_document) - m_start;
-    if (--serving == 0)
-        runWhenServed();
+    endServing();
 }
 
 QString SelectionMimeData::builtText() const
@@ -139,7 +134,7 @@ QString SelectionMimeData::builtText() const
 QString SelectionMimeData::builtHtml() const
 {
     if (!m_htmlBuilt) {
-        ++serving;
+        ++m_serving;
         completeRange();
         DocumentHtml html(*m_document, m_start, m_length);
         // At the program's end a clipboard manager takes the data over; the
@@ -160,8 +155,7 @@ QString SelectionMimeData::builtHtml() const
         }
         m_html = html.html();
         m_htmlBuilt = true;
-        if (--serving == 0)
-            runWhenServed();
+        endServing();
     }
     return m_html;
 }

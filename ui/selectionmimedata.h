@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QTextDocument;
 class ViewContent;
@@ -21,8 +23,8 @@ class ViewContent;
 // snapshot still gives the selected text after the view has loaded another
 // file or the selection has moved on. A selection that reaches the end of a
 // document still being read reaches the end of its file: asked for its text
-// before the reading has ended, the snapshot waits for the rest, the event loop
-// turning meanwhile.
+// before the reading has ended, the snapshot waits for the rest (the view's
+// content, ViewContent::whenTextThrough()), the event loop turning meanwhile.
 class SelectionMimeData : public QMimeData
 {
     Q_OBJECT
@@ -40,18 +42,19 @@ public:
     // the same start and on to the end of a file still being read.
     bool covers(const QTextDocument *document, qsizetype start, qsizetype length) const;
 
-    // Some snapshot is building its text or HTML right now (and may be
+    // This snapshot is building its text or HTML right now (and may be
     // waiting for the rest of a file): the clipboard must not drop it meanwhile.
-    static bool isServing();
-    // Calls then from the event loop once no snapshot is serving (soon, when
-    // none is), unless context is gone by then.
-    static void whenServed(QObject *context, std::function<void()> then);
+    bool isServing() const { return m_serving > 0; }
+    // Calls then from the event loop once this snapshot is no longer serving
+    // (soon, when it is not), unless context is gone by then.
+    void whenServed(QObject *context, std::function<void()> then) const;
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
 
 private:
     void completeRange() const;
+    void endServing() const;
     QString builtText() const;
     QString builtHtml() const;
 
@@ -64,4 +67,8 @@ private:
     mutable QString m_html;
     mutable bool m_textBuilt = false;
     mutable bool m_htmlBuilt = false;
+    // How many requests are being served (one may come while another waits),
+    // and what is to run after the last.
+    mutable int m_serving = 0;
+    mutable std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_afterServing;
 };

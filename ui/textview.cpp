@@ -59,6 +59,9 @@ struct TextView::Private
     QFont shown;
     QColor color;
 
+    // What a showRange() still waiting for its text waits with.
+    std::unique_ptr<QObject> rangeWait;
+
     // The selection last announced, so that a change that moves both caret
     // and selection is announced once.
     int lastAnchor = 0;
@@ -388,21 +391,41 @@ void TextView::select(qsizetype start, qsizetype length)
         d->plain->ensureCursorVisible();
 }
 
+bool TextView::hasTextThrough(qsizetype through) const
+{
+    return d->content.hasTextThrough(through);
+}
+
+void TextView::whenTextThrough(qsizetype through, QObject *context, std::function<void()> ready)
+{
+    d->content.whenTextThrough(through, context, std::move(ready));
+}
+
+void TextView::showRange(qsizetype start, qsizetype length)
+{
+    d->rangeWait = std::make_unique<QObject>();
+    d->content.whenTextThrough(start + std::max<qsizetype>(length, 0), d->rangeWait.get(),
+                               [this, start, length] {
+                                   d->rangeWait.reset();
+                                   select(start, length);
+                               });
+}
+
 void TextView::copySelection() const
 {
     const QTextCursor c = d->cursor();
     if (!c.hasSelection())
         return;
-    if (SelectionMimeData::isServing()) {
-        // A snapshot on the clipboard is waiting for the rest of the file for
-        // a program that asked for it; it must not go away meanwhile.
+    const auto *held = qobject_cast<const SelectionMimeData *>(QGuiApplication::clipboard()->mimeData());
+    if (held && held->isServing()) {
+        // The snapshot on the clipboard is waiting for the rest of the file
+        // for a program that asked for it; it must not go away meanwhile.
         auto *view = const_cast<TextView *>(this);
-        SelectionMimeData::whenServed(view, [view] { view->copySelection(); });
+        held->whenServed(view, [view] { view->copySelection(); });
         return;
     }
     // A selection that grows with the file it reaches the end of is on the
     // clipboard already.
-    const auto *held = qobject_cast<const SelectionMimeData *>(QGuiApplication::clipboard()->mimeData());
     if (held && held->covers(d->content.document().get(), c.selectionStart(),
                              c.selectionEnd() - c.selectionStart()))
         return;

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -84,6 +85,20 @@ public:
     void select(qsizetype start, qsizetype length);
     // The caret's rectangle before the character at position, in screen pixels.
     QRect characterRect(qsizetype position) const;
+
+    // The shown text holds every character before position through, and a
+    // word ending there can no longer go on (the character at through is in,
+    // or the whole file is); always while no load is under way.
+    bool hasTextThrough(qsizetype through) const;
+    // Calls ready once hasTextThrough(through): at once, before returning,
+    // when it already is, else from the event loop as soon as the load has
+    // read that far. A load of another file drops the wait (ready is never
+    // called then), and so does the end of context.
+    void whenTextThrough(qsizetype through, QObject *context, std::function<void()> ready);
+    // Selects [start, start + length) and scrolls it into view as soon as it
+    // is in (see whenTextThrough()); a later showRange() or load drops one
+    // still waiting.
+    void showRange(qsizetype start, qsizetype length);
 
     // Puts the selection on the clipboard as a snapshot: the plain text and the
     // rich form (HTML) are built only when another program asks for them, so

@@ -10,8 +10,12 @@
 ViewSearch::ViewSearch(TextView *view) : QObject(view), m_view(view)
 {
     setObjectName("viewSearch");
-    connect(m_view, &TextView::grown, this, &ViewSearch::resume);
-    connect(m_view, &TextView::loadingChanged, this, &ViewSearch::resume);
+}
+
+bool ViewSearch::isWaiting() const
+{
+    // A load of another file dropped the wait.
+    return m_waiting && m_waiting->document == m_view->document();
 }
 
 FindDialog *ViewSearch::showFindDialog(const QString &text)
@@ -27,6 +31,7 @@ FindDialog *ViewSearch::showFindDialog(const QString &text)
 bool ViewSearch::findNextMatch()
 {
     m_waiting.reset();
+    m_wait.reset();
     if (!m_dialog)
         return false;
     const QTextDocument *document = m_view->document();
@@ -41,33 +46,48 @@ bool ViewSearch::search(const Request &request)
     const QTextDocument &document = *request.document;
     const auto match = TextSearch::findNext(document, request.text, request.start,
                                             request.end - request.start, request.options);
-    const bool loading = m_view->isLoading();
-    // A whole word at the end of what is in may go on in the rest.
-    const bool settled = match
-        && !(loading && request.options.wholeWord
-             && match->end() == document.characterCount() - 1);
-    if (settled) {
+    if (match && !request.options.wholeWord) {
         m_view->select(match->start, match->length);
         moveFindDialogOffMatch(*match);
         return true;
     }
-    if (loading && request.options.forward) {
-        m_waiting = request;
+    if (match) {
+        // A whole word at the end of what is in may go on in the rest.
+        if (m_view->hasTextThrough(match->end())) {
+            m_view->select(match->start, match->length);
+            moveFindDialogOffMatch(*match);
+            return true;
+        }
+        waitThrough(request, match->end());
+        return false;
+    }
+    if (m_view->isLoading() && request.options.forward) {
+        // The rest of the file may hold it: the search looks again once
+        // more is in.
+        waitThrough(request, document.characterCount() - 1);
         return false;
     }
     emit textNotFound(request.text);
     return false;
 }
 
+void ViewSearch::waitThrough(const Request &request, qsizetype through)
+{
+    m_waiting = request;
+    m_wait = std::make_unique<QObject>();
+    m_view->whenTextThrough(through, m_wait.get(), [this] {
+        Request waited = *m_waiting;
+        m_waiting.reset();
+        m_wait.reset();
+        resume(std::move(waited));
+    });
+}
+
 // More of the file is in, or all of it: a waiting search looks again, unless
 // the user has moved on. A caret or selection that ended where the text did
 // follows the text as it grows, and the search with it.
-void ViewSearch::resume()
+void ViewSearch::resume(Request request)
 {
-    if (!m_waiting)
-        return;
-    Request request = *m_waiting;
-    m_waiting.reset();
     const qsizetype start = m_view->selectionStart();
     const qsizetype end = start + m_view->selectionLength();
     if (m_view->document() != request.document || start != request.start

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 class FindDialog;
@@ -15,9 +16,10 @@ class TextView;
 // that moment, from the view's selection.
 //
 // While a file is still being read, a find-next answers for the whole file: a
-// forward search that finds nothing yet waits for the rest and selects the
-// match as soon as it is in; only a search that still finds nothing once the
-// whole file is in reports it. A change of the selection or of the document
+// forward search that finds nothing yet waits for the rest (and a whole word
+// at the end of what is in, for the character after it) and selects the match
+// as soon as it is in; only a search that still finds nothing once the whole
+// file is in reports it. A change of the selection or of the document
 // meanwhile drops the waiting search.
 class ViewSearch : public QObject
 {
@@ -39,7 +41,7 @@ public:
     bool findNextMatch();
 
     // A find-next waits for more of the file.
-    bool isWaiting() const { return m_waiting.has_value(); }
+    bool isWaiting() const;
 
 signals:
     void textNotFound(const QString &findText);
@@ -56,10 +58,14 @@ private:
     };
 
     bool search(const Request &request);
-    void resume();
+    void waitThrough(const Request &request, qsizetype through);
+    void resume(Request request);
     void moveFindDialogOffMatch(const TextMatch &match);
 
     TextView *m_view;
     FindDialog *m_dialog = nullptr;
+    // The search that waits, and what it waits with (see
+    // TextView::whenTextThrough()): dropped, it waits no more.
     std::optional<Request> m_waiting;
+    std::unique_ptr<QObject> m_wait;
 };

@@ -3,6 +3,7 @@
 #include "document/viewcontent.h"
 #include "support/failingdevice.h"
 #include "support/failureof.h"
+#include "support/stallingdevice.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -208,7 +209,7 @@ private slots:
 
     // Someone waits for the whole text: the rest comes from the event loop,
     // the rich layout held back until it is in and let go afterwards.
-    void hurry_readsTheRestFromTheEventLoop_data()
+    void waitForWholeText_readsTheRestFromTheEventLoop_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<ReadingMode>("mode");
@@ -220,7 +221,7 @@ private slots:
         QTest::newRow("rich, a long table") << rtf + "\\pard last\\par}" << ReadingMode::RichText;
     }
 
-    void hurry_readsTheRestFromTheEventLoop()
+    void waitForWholeText_readsTheRestFromTheEventLoop()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(ReadingMode, mode);
@@ -228,18 +229,83 @@ private slots:
         content.load(bufferOf(bytes), mode, "big", {});
         QVERIFY(content.isLoading());
         const std::shared_ptr<QTextDocument> document = content.document();
-        content.hurry();
-        QVERIFY(content.isHurried());
+        QObject waiter;
+        bool whole = false;
+        content.whenTextThrough(ViewContent::wholeText, &waiter, [&] { whole = !content.isLoading(); });
+        QVERIFY(content.isWholeTextWanted());
         QVERIFY(content.isLoading()); // nothing is read in the caller's turn
+        QVERIFY(!whole);
         QCOMPARE(document->isLayoutEnabled(), mode == ReadingMode::PlainText);
         QTRY_VERIFY_WITH_TIMEOUT(!content.isLoading(), 30000);
-        QVERIFY(!content.isHurried());
+        QVERIFY(whole);
+        QVERIFY(!content.isWholeTextWanted());
         QVERIFY(document->isLayoutEnabled());
         QCOMPARE(content.document(), document);
         if (mode == ReadingMode::PlainText)
             QCOMPARE(document->toPlainText(), textOf(bytes));
         else
             QVERIFY(document->toPlainText().contains("w3999"));
+    }
+
+    // What is in counts, up to the character after the position waited for.
+    void whenTextThrough_readyAtOnceWhenIn_elseAsSoonAsRead()
+    {
+        ViewContent content;
+        QByteArray bytes = "first line\r\n";
+        const qsizetype stallAt = bytes.size();
+        bytes += bigText();
+        content.load(std::make_unique<StallingDevice>(bytes, stallAt), ReadingMode::PlainText,
+                     "big.txt", {});
+        QVERIFY(content.isLoading());
+        const qsizetype end = content.document()->characterCount() - 1;
+        QCOMPARE(end, qsizetype(11)); // "first line\n"
+        QObject waiter;
+        int inAtOnce = 0;
+        content.whenTextThrough(end - 1, &waiter, [&] { ++inAtOnce; });
+        QCOMPARE(inAtOnce, 1);
+        QVERIFY(content.hasTextThrough(end - 1));
+        QVERIFY(!content.hasTextThrough(end));
+        qsizetype charactersWhenReady = -1;
+        bool loadingWhenReady = false;
+        content.whenTextThrough(end, &waiter, [&] {
+            charactersWhenReady = content.document()->characterCount() - 1;
+            loadingWhenReady = content.isLoading();
+        });
+        QCOMPARE(charactersWhenReady, -1);
+        QTRY_VERIFY(charactersWhenReady > end);
+        QVERIFY(loadingWhenReady); // as soon as it is in, not at the end
+        bool wholeWhenReady = false;
+        content.whenTextThrough(ViewContent::wholeText, &waiter, [&] { wholeWhenReady = !content.isLoading(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!content.isLoading(), 30000);
+        QVERIFY(wholeWhenReady);
+        QCOMPARE(content.document()->toPlainText(), textOf(bytes));
+        QVERIFY(content.hasTextThrough(ViewContent::wholeText));
+    }
+
+    void whenTextThrough_dropped_neverCalled_data()
+    {
+        QTest::addColumn<bool>("newLoad"); // else the waiter goes
+        QTest::newRow("another file loaded") << true;
+        QTest::newRow("the waiter gone") << false;
+    }
+
+    void whenTextThrough_dropped_neverCalled()
+    {
+        QFETCH(bool, newLoad);
+        ViewContent content;
+        content.load(bufferOf(bigText()), ReadingMode::PlainText, "big.txt", {});
+        auto waiter = std::make_unique<QObject>();
+        bool called = false;
+        content.whenTextThrough(content.document()->characterCount(), waiter.get(), [&] { called = true; });
+        content.whenTextThrough(ViewContent::wholeText, waiter.get(), [&] { called = true; });
+        QVERIFY(!called);
+        if (newLoad)
+            content.load(bufferOf(bigText(60000, "next")), ReadingMode::PlainText, "next.txt", {});
+        else
+            waiter.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!content.isLoading(), 30000);
+        QVERIFY(!called);
+        QVERIFY(!content.isWholeTextWanted());
     }
 
     // A load that replaces a reading someone waits for reads that one to its
@@ -250,9 +316,13 @@ private slots:
         const QByteArray bytes = bigText();
         content.load(bufferOf(bytes), ReadingMode::PlainText, "first.txt", {});
         const std::shared_ptr<QTextDocument> first = content.document();
-        content.hurry();
+        QObject waiter;
+        bool called = false;
+        content.whenTextThrough(ViewContent::wholeText, &waiter, [&] { called = true; });
         content.load(bufferOf("next"), ReadingMode::PlainText, "next.txt", {});
-        QVERIFY(!content.isHurried());
+        QVERIFY(!content.isWholeTextWanted());
+        QTest::qWait(50);
+        QVERIFY(!called); // the wait went with the document it waited in
         QCOMPARE(first->toPlainText(), textOf(bytes));
         QCOMPARE(content.document()->toPlainText(), "next");
     }

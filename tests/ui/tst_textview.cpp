@@ -687,6 +687,52 @@ private slots:
         QCOMPARE(cut.count(), 0);
     }
 
+    // A jump to a range near the end while the file is still being read: the
+    // range is selected and in view once it is in; a later jump or load
+    // drops one still waiting.
+    void showRange_duringLoad_selectsOnceIn_data()
+    {
+        QTest::addColumn<QString>("then"); // what follows the first jump
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("another jump") << u"jump"_qs;
+        QTest::newRow("another load") << u"load"_qs;
+    }
+
+    void showRange_duringLoad_selectsOnceIn()
+    {
+        QFETCH(QString, then);
+        Window w;
+        const QByteArray bytes = bigText();
+        w.view->load(write("big.txt", bytes));
+        QVERIFY(w.view->isLoading());
+        const QString text = textOf(bytes);
+        const qsizetype last = text.lastIndexOf(u"entry"_qs);
+        QVERIFY(last > w.view->document()->characterCount());
+        w.view->showRange(last, 5);
+        QCOMPARE(w.view->selectionLength(), 0);
+        if (then == u"jump") {
+            w.view->showRange(6, 1);
+            QCOMPARE(w.view->selectedText(), u"0"_qs); // in already: at once
+        } else if (then == u"load") {
+            w.view->load(write("next.txt", "entry next\r\n"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!w.view->isLoading(), 30000);
+        QTest::qWait(50);
+        if (then.isEmpty()) {
+            QCOMPARE(w.view->selectionStart(), last);
+            QCOMPARE(w.view->selectedText(), u"entry"_qs);
+            QPlainTextEdit *editor = plainEditor(*w.view);
+            QVERIFY(editor->verticalScrollBar()->value() > 0);
+            QVERIFY(editor->viewport()->rect().contains(editor->cursorRect()));
+        } else if (then == u"jump") {
+            QCOMPARE(w.view->selectionStart(), 6);
+            QCOMPARE(w.view->selectedText(), u"0"_qs);
+        } else {
+            QCOMPARE(w.view->selectionLength(), 0);
+            QCOMPARE(w.view->document()->toPlainText(), u"entry next\n"_qs);
+        }
+    }
+
     void load_replacesUnfinishedLoad_data()
     {
         QTest::addColumn<QByteArray>("next");

@@ -2,13 +2,18 @@
 #include "ui/notfoundwarning.h"
 #include "ui/textview.h"
 #include "ui/viewsearch.h"
+#include "support/stallingdevice.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ReadingMode)
 
 // A find-next while a big file is still being read answers for the whole file.
 class TestViewSearch : public QObject
@@ -141,6 +146,54 @@ private slots:
         viewer.view.select(0, 0);
         QTest::keyClick(viewer.dialog->findChild<QLineEdit *>("findField"), Qt::Key_Return);
         QCOMPARE(m_warnings, QStringList{u"entry 1  (loading)"_qs}); // nothing before the start
+    }
+
+    // The first read ends right after a whole word's letters: the next
+    // character decides whether it is a word of its own.
+    void findNext_wholeWordWhereTheFirstReadEnds_waitsForTheNextCharacter_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // what the first read takes
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<ReadingMode>("mode");
+        QTest::newRow("plain, the word goes on")
+            << QByteArray("a \xf1\xeb\xee\xe2\xee") << QByteArray("\xf0\xfc b \xf1\xeb\xee\xe2\xee c\r\n")
+            << ReadingMode::PlainText;
+        QTest::newRow("plain, the word ends there")
+            << QByteArray("a \xf1\xeb\xee\xe2\xee") << QByteArray(" b \xf1\xeb\xee\xe2\xee c\r\n")
+            << ReadingMode::PlainText;
+        QTest::newRow("rich, the word goes on")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\pard x\\par \\pard a \xf1\xeb\xee\xe2\xee")
+            << QByteArray("\xf0\xfc b \xf1\xeb\xee\xe2\xee c\\par}") << ReadingMode::RichText;
+        QTest::newRow("plain, a long run, the word goes on")
+            << QByteArray(5000, ',') + "\xf1\xeb\xee\xe2\xee" << QByteArray("\xf0\xfc b \xf1\xeb\xee\xe2\xee c\r\n")
+            << ReadingMode::PlainText;
+        QTest::newRow("rich, a long paragraph, the word goes on")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\pard x\\par \\pard ") + QByteArray("x ").repeated(5000) + "a \xf1\xeb\xee\xe2\xee"
+            << QByteArray("\xf0\xfc b \xf1\xeb\xee\xe2\xee c\\par}") << ReadingMode::RichText;
+        QTest::newRow("rich table cell, the word goes on")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl a \xf1\xeb\xee\xe2\xee")
+            << QByteArray("\xf0\xfc\\cell\\row\\pard b \xf1\xeb\xee\xe2\xee c\\par}") << ReadingMode::RichText;
+    }
+
+    void findNext_wholeWordWhereTheFirstReadEnds_waitsForTheNextCharacter()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(ReadingMode, mode);
+        Viewer viewer(&m_warnings);
+        viewer.view.load(std::make_unique<StallingDevice>(before + after, before.size()), mode,
+                         u"словарь"_qs);
+        QVERIFY(viewer.view.isLoading());
+        viewer.find(u"слово"_qs, true);
+        QCOMPARE(viewer.view.selectionLength(), 0); // not before the next character is in
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.view.selectionLength() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.view.isLoading(), 10000);
+        const QTextCursor expected = viewer.view.document()->find(
+            u"слово"_qs, 0, QTextDocument::FindWholeWords);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(viewer.view.selectionStart(), expected.selectionStart());
+        QCOMPARE(viewer.view.selectedText(), u"слово"_qs);
+        QVERIFY(m_warnings.isEmpty());
     }
 
     void findNext_waiting_droppedWhenTheUserMovesOn()
