@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QThread>
 #include <QTextCharFormat>
 
 namespace {
@@ -80,9 +81,14 @@ namespace {
 
 // The palette's link colour. Without a GUI application (a command-line tool, a
 // test on a bare core application) there is no palette to ask: Qt's default.
+// Nor off the application's thread (the search across sections reads its
+// files on threads of its own): the palette is the window's, which may
+// replace it at any moment, and what such a reading builds is never shown.
 QColor linkColor()
 {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (qobject_cast<const QGuiApplication *>(application)
+        && application->thread() == QThread::currentThread())
         return QGuiApplication::palette().color(QPalette::Link);
     return QColor(Qt::blue);
 }
