@@ -217,6 +217,9 @@ private slots:
         QTest::newRow("Latin and signs, lone CR and LF line ends")
             << "signs.txt" << QByteArray("C++\rc++\nC+ +\r\n") << SearchQuery{u"c++"_qs}
             << QList<int>{1, 2} << QStringList{u"C++"_qs, u"c++"_qs};
+        QTest::newRow("a UTF-8 dictionary")
+            << "utf8.txt" << QByteArray("\xce\xb1\xce\xb2 \xd0\x9a\xd0\xbe\xd1\x82\r\n\xd0\xba\xd0\xbe\xd1\x82\r\n")
+            << SearchQuery{u"кот"_qs} << QList<int>{1, 2} << QStringList{u"\u03b1\u03b2 Кот"_qs, u"кот"_qs};
         QTest::newRow("a letter the text does not hold, in any case")
             << "greekless.txt" << cp1251(u"abc\r\n"_qs) << SearchQuery{u"\u03b1"_qs} << QList<int>{}
             << QStringList{};
