@@ -10,6 +10,65 @@
 
 namespace Rtf {
 
+namespace {
+
+// True when the cells from (row, column) over rows x columns can be merged
+// into one: the block lies inside the table, starts where a cell starts, and
+// every cell in it lies wholly inside it. Qt's QTextTable::mergeCells trusts
+// its caller there: a block across the edge of a cell spanning several rows
+// leaves the table's grid corrupt, and the next call on the table reads or
+// writes past its cells.
+bool mergesCleanly(const QTextTable &table, int row, int column, int rows, int columns)
+{
+    if (row < 0 || column < 0 || rows < 1 || columns < 1 || rows > table.rows() - row
+        || columns > table.columns() - column)
+        return false;
+    const QTextTableCell corner = table.cellAt(row, column);
+    if (corner.row() != row || corner.column() != column
+        || (corner.rowSpan() == rows && corner.columnSpan() == columns))
+        return false;
+    for (int r = row; r < row + rows; ++r) {
+        for (int c = column; c < column + columns; ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (!cell.isValid() || cell.row() < row || cell.column() < column
+                || cell.row() + cell.rowSpan() > row + rows || cell.column() + cell.columnSpan() > column + columns)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Merges the block of cells when it can be merged cleanly; a block that
+// cannot (a merge the file asks for across the cells some row has) is dropped.
+void merge(QTextTable *table, int row, int column, int rows, int columns)
+{
+    if (mergesCleanly(*table, row, column, rows, columns))
+        table->mergeCells(row, column, rows, columns);
+}
+
+// True when no cell of column spans several rows: Qt's QTextTable inserts a
+// column beside such a cell in the wrong rows. The table builder merges cells
+// down only when a table closes, so a table being built has none.
+bool columnSpansNoRows(const QTextTable &table, int column)
+{
+    for (int r = 0; r < table.rows(); ++r)
+        if (table.cellAt(r, column).rowSpan() > 1)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Where the content of the cell at (row, column) goes; a place outside the
+// table's grid stands for its last cell.
+QTextCursor TableBuilder::cellStart(QTextTable *table, int row, int column)
+{
+    QTextTableCell cell = table->cellAt(row, column);
+    if (!cell.isValid())
+        cell = table->cellAt(table->rows() - 1, table->columns() - 1);
+    return cell.firstCursorPosition();
+}
+
 bool TableBuilder::leavingCell() const
 {
     return !m_tables.empty() && (m_tables.back().cellDone || m_tables.back().rowDone);
@@ -33,7 +92,7 @@ void TableBuilder::moveOn()
         // The outermost row's definition comes before its cells; a nested
         // row's follows them, so the row before it tells.
         layOutRow(t, m_tables.size() == 1 ? &m_rowDef : &t.lastRowDef);
-        m_cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
+        m_cursor = cellStart(t.table, t.row, t.column);
     } else if (t.cellDone) {
         nextCell(t);
     }
@@ -76,7 +135,7 @@ void TableBuilder::startPart()
     next.table = m_cursor.insertTable(1, next.columns, format);
     m_tables.push_back(next);
     layOutRow(m_tables.back(), &m_rowDef);
-    m_cursor = next.table->cellAt(0, m_tables.back().column).firstCursorPosition();
+    m_cursor = cellStart(next.table, 0, m_tables.back().column);
 }
 
 void TableBuilder::endCell()
@@ -97,7 +156,7 @@ void TableBuilder::open()
     level.table = m_cursor.insertTable(1, 1, format);
     m_tables.push_back(level);
     layOutRow(m_tables.back(), m_tables.size() == 1 ? &m_rowDef : nullptr);
-    m_cursor = level.table->cellAt(0, 0).firstCursorPosition();
+    m_cursor = cellStart(level.table, 0, 0);
 }
 
 // Puts the cells of the row about to be filled on the table's grid, adding the
@@ -123,7 +182,7 @@ void TableBuilder::layOutRow(TableLevel &t, const RowDef *def)
     t.cellSpans = spans;
     for (qsizetype i = 0; i < columns.size(); ++i)
         if (spans.at(i) > 1)
-            t.table->mergeCells(t.row, columns.at(i), 1, spans.at(i));
+            merge(t.table, t.row, columns.at(i), 1, spans.at(i));
     t.columnEnd = spans.at(0);
 }
 
@@ -195,7 +254,7 @@ void TableBuilder::fitRow(TableLevel &t, const RowDef &def)
             return;
     for (qsizetype i = 0; i < filled; ++i) {
         if (spans.at(i) > t.cellSpans.at(i)) {
-            t.table->mergeCells(t.row, columns.at(i), 1, spans.at(i));
+            merge(t.table, t.row, columns.at(i), 1, spans.at(i));
             t.cellSpans[i] = spans.at(i);
         }
     }
@@ -215,7 +274,7 @@ void TableBuilder::addEdge(TableLevel &t, int edge, int laidOut)
         return;
     }
     if (t.columns >= maxTableColumns || (at < t.edges.size() && t.rowsBefore + t.row > maxRegridRows)
-        || !roomForColumn(t))
+        || !roomForColumn(t) || !canAddColumn(t, std::min(at, t.columns - 1)))
         return;
     if (at == t.edges.size())
         t.table->appendColumns(1);
@@ -233,7 +292,7 @@ void TableBuilder::splitColumn(TableLevel &t, int column, int laidOut)
     for (int r = 0; r < laidOut; ++r) {
         const QTextTableCell cell = t.table->cellAt(r, column);
         if (cell.row() == r && cell.column() + cell.columnSpan() - 1 == column)
-            t.table->mergeCells(r, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
+            merge(t.table, r, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
     }
     const auto shift = [column](int &first, int &span) {
         if (first > column)
@@ -242,6 +301,8 @@ void TableBuilder::splitColumn(TableLevel &t, int column, int laidOut)
             ++span;
     };
     for (MergeRun &run : t.runs)
+        shift(run.column, run.span);
+    for (MergeRun &run : t.endedRuns)
         shift(run.column, run.span);
     if (laidOut > t.row) {
         for (qsizetype i = 0; i < t.cellColumns.size(); ++i)
@@ -263,7 +324,8 @@ void TableBuilder::nextCell(TableLevel &t)
     if (t.cell < t.cellColumns.size()) {
         column = t.cellColumns.at(t.cell);
     } else {
-        if (t.columnEnd >= t.columns && t.columns < maxTableColumns && roomForColumn(t)) {
+        if (t.columnEnd >= t.columns && t.columns < maxTableColumns && roomForColumn(t)
+            && canAddColumn(t, t.columns - 1)) {
             t.table->appendColumns(1);
             ++t.columns;
             t.edges.clear();
@@ -279,7 +341,15 @@ void TableBuilder::nextCell(TableLevel &t)
         return; // its content joins the cell before
     t.column = column;
     t.columnEnd = column + std::max(t.cell < t.cellSpans.size() ? t.cellSpans.at(t.cell) : 1, 1);
-    m_cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
+    m_cursor = cellStart(t.table, t.row, t.column);
+}
+
+// True when a column can be added beside column: the builder's grid is the
+// table's, and no cell there spans rows (see columnSpansNoRows).
+bool TableBuilder::canAddColumn(const TableLevel &t, int column) const
+{
+    return t.table->columns() == t.columns && t.table->rows() == t.rows && column >= 0 && column < t.columns
+        && columnSpansNoRows(*t.table, column) && (column + 1 >= t.columns || columnSpansNoRows(*t.table, column + 1));
 }
 
 bool TableBuilder::roomForColumn(const TableLevel &t) const
@@ -287,8 +357,9 @@ bool TableBuilder::roomForColumn(const TableLevel &t) const
     return qint64(m_cursor.document()->blockCount()) + t.rows <= m_maxBlocks;
 }
 
-// Merges the runs of cells continuing down that ended before row endedBefore.
-void TableBuilder::mergeRuns(TableLevel &t, int endedBefore)
+// Sets aside the runs of cells continuing down that ended before row
+// endedBefore; they are merged when the table closes.
+void TableBuilder::endRuns(TableLevel &t, int endedBefore)
 {
     qsizetype kept = 0;
     for (qsizetype i = 0; i < t.runs.size(); ++i) {
@@ -296,9 +367,22 @@ void TableBuilder::mergeRuns(TableLevel &t, int endedBefore)
         if (run.lastRow >= endedBefore)
             t.runs[kept++] = run;
         else
-            t.table->mergeCells(run.firstRow, run.column, run.lastRow - run.firstRow + 1, run.span);
+            t.endedRuns.append(run);
     }
     t.runs.resize(kept);
+}
+
+// Merges every run of cells continuing down, in the order they started. A run
+// that crosses a cell another merge made, or that some row's cells do not
+// fill exactly, is dropped: its cells stay as they are.
+void TableBuilder::mergeRuns(TableLevel &t)
+{
+    endRuns(t, maxTableRows + 1);
+    std::stable_sort(t.endedRuns.begin(), t.endedRuns.end(),
+                     [](const MergeRun &a, const MergeRun &b) { return a.firstRow < b.firstRow; });
+    for (const MergeRun &run : std::as_const(t.endedRuns))
+        merge(t.table, run.firstRow, run.column, run.lastRow - run.firstRow + 1, run.span);
+    t.endedRuns.clear();
 }
 
 void TableBuilder::close()
@@ -306,11 +390,18 @@ void TableBuilder::close()
     TableLevel level = m_tables.back();
     m_tables.pop_back();
     QTextTable *table = level.table;
-    if (level.rows > level.row + 1)
-        table->removeRows(level.row + 1, level.rows - level.row - 1);
+    // The spare rows go, unless the table is not the one the builder made.
+    const int spareFrom = level.row + 1;
+    if (level.rows > spareFrom && table->rows() == level.rows) {
+        bool whole = true;
+        for (int c = 0; c < table->columns() && whole; ++c)
+            whole = table->cellAt(spareFrom, c).row() == spareFrom;
+        if (whole)
+            table->removeRows(spareFrom, level.rows - spareFrom);
+    }
     if (level.lastRow == level.row && !level.continues)
         formatRow(level, level.lastRowDef, true);
-    mergeRuns(level, maxTableRows);
+    mergeRuns(level);
     QTextTableFormat format = table->format();
     if (!level.edges.isEmpty() && level.edges.size() == level.columns) {
         QList<QTextLength> widths;
@@ -371,7 +462,7 @@ void TableBuilder::endRow()
         else if (t.runs.size() < maxTableColumns)
             t.runs.append({column, span, t.row - 1, t.row});
     }
-    mergeRuns(t, t.row);
+    endRuns(t, t.row);
     formatRow(t, def, false);
     t.rowDone = true;
     t.cellDone = false;
@@ -413,6 +504,8 @@ void TableBuilder::formatRow(TableLevel &level, const RowDef &def, bool lastRow)
         if (level.cellColumns.at(c) < 0)
             continue;
         QTextTableCell tableCell = table->cellAt(row, level.cellColumns.at(c));
+        if (!tableCell.isValid())
+            continue;
         QTextTableCellFormat format = tableCell.format().toTableCellFormat();
         if (background.isValid())
             format.setBackground(background);

@@ -49,7 +49,11 @@ struct TableLevel
     // for a cell merged into the one before it (\clmrg).
     QList<int> cellColumns;
     QList<int> cellSpans;
-    QList<MergeRun> runs; // cells continuing down, merged when their run ends
+    // Cells continuing down: the runs still open, and those ended, which are
+    // merged when the table closes (Qt's QTextTable cannot take a column
+    // beside a cell spanning rows).
+    QList<MergeRun> runs;
+    QList<MergeRun> endedRuns;
     // The last row ended and its definition: the table's bottom edge is drawn
     // when the table closes.
     int lastRow = -1;
@@ -132,7 +136,10 @@ private:
     void splitColumn(TableLevel &level, int column, int laidOut);
     void nextCell(TableLevel &level);
     bool roomForColumn(const TableLevel &level) const;
-    void mergeRuns(TableLevel &level, int endedBefore);
+    bool canAddColumn(const TableLevel &level, int column) const;
+    static QTextCursor cellStart(QTextTable *table, int row, int column);
+    void endRuns(TableLevel &level, int endedBefore);
+    void mergeRuns(TableLevel &level);
     void formatRow(TableLevel &level, const RowDef &def, bool lastRow);
 
     QTextCursor &m_cursor;

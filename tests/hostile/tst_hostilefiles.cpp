@@ -383,6 +383,14 @@ private slots:
             "loaded mode=rich chars=410000 blocks=210001 truncated=0", WholeCapacity);
         row("shown: every numeric word at the ends of the int range", {"show", "%D/extremes.rtf"},
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
+        // Cells merged down over rows whose cells differ, which Qt's table
+        // cannot take whole (the fuzzers' findings): shown in a window, read to
+        // the end, resized, and driven by the keys.
+        const QDir findings(QStringLiteral(TALVIR_FIXTURES "/rtf/fuzz"));
+        for (const QString &name : findings.entryList({"rtf-vertical-merge-*.rtf", "rtf-reader-segv-*.rtf"}, QDir::Files)) {
+            row(qPrintable("view: " + name), {"view", findings.filePath(name)},
+                R"(shown mode=rich chars=\d+ blocks=\d+ truncated=0 selected=\d+)");
+        }
 
         // Catalogues.
         row("catalogue: 100,000 names", {"choose", "%D/many", "%D/many.text"},

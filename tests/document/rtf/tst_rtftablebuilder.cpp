@@ -41,6 +41,28 @@ QByteArray borderedTable(int rows, int mergeFrom, int mergeTo, QString *text)
     return rtf + "\\pard after\\par}";
 }
 
+// Why the grid of table is not whole: a place with no cell, or a cell that
+// does not cover the places its spans say; empty when it is whole.
+QString gridFault(const QTextTable &table)
+{
+    for (int r = 0; r < table.rows(); ++r) {
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (!cell.isValid())
+                return u"no cell at %1,%2"_qs.arg(r).arg(c);
+            if (cell.row() > r || cell.column() > c || cell.row() + cell.rowSpan() <= r
+                || cell.column() + cell.columnSpan() <= c)
+                return u"cell %1,%2 (%3x%4) at %5,%6"_qs.arg(cell.row()).arg(cell.column())
+                    .arg(cell.rowSpan()).arg(cell.columnSpan()).arg(r).arg(c);
+            for (int i = cell.row(); i < cell.row() + cell.rowSpan(); ++i)
+                for (int k = cell.column(); k < cell.column() + cell.columnSpan(); ++k)
+                    if (table.cellAt(i, k) != cell)
+                        return u"cell %1,%2 does not cover %3,%4"_qs.arg(cell.row()).arg(cell.column()).arg(i).arg(k);
+        }
+    }
+    return {};
+}
+
 // The outermost tables, in the order of the document.
 QList<QTextTable *> tablesOf(const QTextDocument &document)
 {
@@ -70,6 +92,8 @@ private slots:
     void longTable_verticalMerge_keptInOnePart_data();
     void longTable_verticalMerge_keptInOnePart();
     void longTable_nestedTable_staysInItsCell();
+    void verticalMerge_acrossDifferentGrids_tableWhole_data();
+    void verticalMerge_acrossDifferentGrids_tableWhole();
     void tableGrid_tooManyBoundaries_capped_data();
     void tableGrid_tooManyBoundaries_capped();
     void tableShading_cellPatterns_cellBackground_data();
@@ -306,6 +330,61 @@ void TestRtfTableBuilder::longTable_nestedTable_staysInItsCell()
     QCOMPARE(inner->parentFrame(), cursorAt(*document, "r150.").currentTable());
     QCOMPARE(tablesOf(*document).size(), 300 / Rtf::TableBuilder::partRows);
     QCOMPARE(cellPlaceOf(*document, "r150."), (QList{150 % Rtf::TableBuilder::partRows, 0, 1, 1}));
+}
+
+// Cells merged down (\clvmgf, \clvmrg) over rows that divide the width
+// differently: a merge the grid cannot take whole is dropped, the table stays
+// whole and every word is in it, laid out and read in any pieces. (Qt moves
+// the text of the cells a merge covers into its first cell.)
+void TestRtfTableBuilder::verticalMerge_acrossDifferentGrids_tableWhole_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("topPlace"); // of the cell holding "top"
+    QTest::newRow("a later row splits the column beside a merged cell")
+        << QByteArray("\\trowd\\cellx1500\\clvmgf\\cellx3000\\intbl a\\cell top\\cell\\row"
+                      "\\trowd\\cellx1500\\clvmrg\\cellx3000\\intbl\\cell b\\cell\\row"
+                      "\\trowd\\cellx1500\\cellx3000\\intbl c\\cell d\\cell\\row"
+                      "\\trowd\\cellx700\\cellx3000\\intbl e\\cell f\\cell\\row")
+        << u"a\ttop\nb\n\nc\td\ne\tf"_qs << QList{0, 2, 2, 1};
+    QTest::newRow("a later row splits the merged column")
+        << QByteArray("\\trowd\\clvmgf\\cellx3000\\cellx6000\\intbl top\\cell a\\cell\\row"
+                      "\\trowd\\clvmrg\\cellx3000\\cellx6000\\intbl\\cell b\\cell\\row"
+                      "\\trowd\\cellx1500\\cellx6000\\intbl c\\cell d\\cell\\row")
+        << u"top\ta\nb\nc\td"_qs << QList{0, 0, 2, 2};
+    QTest::newRow("the cell above is wider than the one merged into it")
+        << QByteArray("\\trowd\\clvmgf\\cellx3000\\intbl top\\cell\\row"
+                      "\\trowd\\clvmrg\\cellx1500\\cellx3000\\intbl\\cell b\\cell\\row")
+        << u"top\n\tb"_qs << QList{0, 0, 1, 2};
+    QTest::newRow("a merge beyond the cells the row above has")
+        << QByteArray("\\trowd\\cellx1500\\intbl top\\cell\\row"
+                      "\\trowd\\cellx1500\\clvmrg\\cellx3000\\intbl a\\cell b\\cell\\row")
+        << u"top\t\nb\na"_qs << QList{0, 0, 1, 1};
+    QTest::newRow("runs of different widths over one cell")
+        << QByteArray("\\trowd\\clvmgf\\cellx1500\\cellx3000\\intbl top\\cell a\\cell\\row"
+                      "\\trowd\\clvmrg\\cellx3000\\intbl b\\cell\\row"
+                      "\\trowd\\clvmrg\\cellx1500\\cellx3000\\intbl\\cell c\\cell\\row"
+                      "\\trowd\\cellx4\\cellx300\\intbl d\\cell e\\cell\\row")
+        << u"top a\nb\n\tc\nd\te\t\t"_qs << QList{0, 0, 2, 4};
+}
+
+void TestRtfTableBuilder::verticalMerge_acrossDifferentGrids_tableWhole()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, topPlace);
+    const QByteArray data = "{\\rtf1\\ansi " + body + "\\pard after\\par}";
+    for (const qsizetype piece : {qsizetype(1), qsizetype(7), data.size()}) {
+        const auto document = read(data, piece);
+        const QList<QTextTable *> tables = tablesOf(*document);
+        QCOMPARE(tables.size(), 1);
+        QCOMPARE(gridFault(*tables.at(0)), QString());
+        QCOMPARE(cellPlaceOf(*document, "top"), topPlace);
+        // Laid out at a width, as the view does.
+        document->setTextWidth(600);
+        QVERIFY(document->documentLayout()->documentSize().height() > 0);
+        QCOMPARE(DocumentText::text(*document), text + u"\nafter"_qs);
+    }
 }
 
 void TestRtfTableBuilder::tableGrid_tooManyBoundaries_capped_data()
