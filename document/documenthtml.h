@@ -5,7 +5,10 @@
 class QTextDocument;
 
 // The HTML of a range of a document, as Qt writes it for a copied selection
-// (QTextDocumentFragment::toHtml()), built a piece at a time. Qt builds it in
+// (QTextDocumentFragment::toHtml()), built a piece at a time. Besides Qt's CSS,
+// each styled run also says bold, italic, underline, strike-out and colour in
+// the tags that spreadsheets and older word processors read (<b>, <i>, <u>,
+// <s>, <font color>), which ignore the CSS. Qt builds it in
 // one step, a second and more for a whole dictionary; here each piece is a
 // run of whole top-level paragraphs and tables of about pieceCharacters, and
 // the pieces' bodies are joined into one document, so that whoever builds it

@@ -109,8 +109,9 @@ private slots:
         QCOMPARE(boldCharacters(inPieces), boldCharacters(inOneStep));
     }
 
-    // A range of one piece is Qt's own HTML, to the character.
-    void smallRange_exactlyQtsHtml_data()
+    // A range of one piece is Qt's own HTML, to the character, once the tags
+    // that repeat its CSS are taken out again.
+    void smallRange_qtsHtmlWithTags_data()
     {
         QTest::addColumn<QByteArray>("rtf");
         QTest::addColumn<int>("start");
@@ -121,7 +122,7 @@ private slots:
             << QByteArray("{\\rtf1 before\\par " + table(3, 0) + "after\\par}") << 0 << 60;
     }
 
-    void smallRange_exactlyQtsHtml()
+    void smallRange_qtsHtmlWithTags()
     {
         QFETCH(QByteArray, rtf);
         QFETCH(int, start);
@@ -130,7 +131,46 @@ private slots:
         const int end = std::min(start + length, document->characterCount() - 1);
         DocumentHtml html(*document, start, length);
         QVERIFY(html.buildFor(1000));
-        QCOMPARE(html.html(), qtHtml(*document, start, end));
+        static const QRegularExpression styleTags(QStringLiteral("</?[bius]>|<font color=\"#[0-9a-f]{6}\">|</font>"));
+        QString untagged = html.html();
+        untagged.remove(styleTags);
+        QCOMPARE(untagged, qtHtml(*document, start, end));
+    }
+
+    // Each styled run says its look in tags too, inside its span, around
+    // exactly its text; a run without a look gets none.
+    void styledRun_tagsBesideTheCss_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QString>("tagged");
+        QTest::newRow("bold") << QByteArray("{\\b bold}") << u"><b>bold</b></span>"_qs;
+        QTest::newRow("italic") << QByteArray("{\\i it}") << u"><i>it</i></span>"_qs;
+        QTest::newRow("underline") << QByteArray("{\\ul under}") << u"><u>under</u></span>"_qs;
+        QTest::newRow("struck out") << QByteArray("{\\strike gone}") << u"><s>gone</s></span>"_qs;
+        QTest::newRow("colour") << QByteArray("{\\cf1 red}") << u"><font color=\"#c80010\">red</font></span>"_qs;
+        QTest::newRow("all at once") << QByteArray("{\\b\\i\\ul\\cf2 all}")
+                                     << u"><font color=\"#0000ff\"><b><i><u>all</u></i></b></font></span>"_qs;
+        QTest::newRow("Cyrillic in a table cell")
+            << QByteArray("\\trowd\\cellx2000\\cellx4000\\pard\\intbl {\\b \\'cf\\'f0\\'e8}\\cell x\\cell\\row\\pard ")
+            << u"><b>\u041f\u0440\u0438</b></span></p></td>"_qs;
+        QTest::newRow("plain") << QByteArray("plain") << QString();
+    }
+
+    void styledRun_tagsBesideTheCss()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QString, tagged);
+        const auto document = read("{\\rtf1\\ansi\\ansicpg1251{\\colortbl;\\red200\\green0\\blue16;\\red0\\green0\\blue255;}"
+                                   + run + " after\\par}");
+        const QString html = builtHtml(*document, 0, document->characterCount() - 1);
+        if (tagged.isEmpty()) {
+            QVERIFY(!html.contains(QRegularExpression(QStringLiteral("<[bius]>|<font"))));
+            QVERIFY(html.contains(u">plain after</span>"_qs) || html.contains(u">plain after</p>"_qs));
+            return;
+        }
+        QVERIFY2(html.contains(tagged), qPrintable(html));
+        // The text after the run has no look of its own, and no tags.
+        QVERIFY(!html.contains(QRegularExpression(QStringLiteral("<[bius]> after"))));
     }
 
     // Each call builds a piece or more and says when the HTML is whole.
