@@ -1,0 +1,257 @@
+#include "document/blockmarks.h"
+#include "document/documentrtf.h"
+#include "document/documenttext.h"
+#include "support/rtfdocument.h"
+#include "support/testmain.h"
+
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QtTest>
+
+namespace {
+
+QByteArray builtRtf(const QTextDocument &document, qsizetype start, qsizetype end)
+{
+    DocumentRtf rtf(document, start, end - start);
+    while (!rtf.buildFor(0)) {
+    }
+    return rtf.rtf();
+}
+
+QByteArray wholeRtf(const QTextDocument &document)
+{
+    return builtRtf(document, 0, document.characterCount() - 1);
+}
+
+// Our own reader reads it back; it must take it as RTF.
+std::unique_ptr<QTextDocument> readBack(const QByteArray &rtf)
+{
+    bool accepted = false;
+    auto document = read(rtf, 64 * 1024, &accepted);
+    if (!accepted)
+        qWarning("not read as RTF: %s", rtf.left(200).constData());
+    return accepted ? std::move(document) : nullptr;
+}
+
+// Each run of the text with its look, in order; runs of one look joined.
+QStringList looks(const QTextDocument &document)
+{
+    QStringList runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const QString look = QStringLiteral("%1%2%3%4 %5 %6pt|")
+                                     .arg(format.fontWeight() > QFont::Normal ? "b" : "")
+                                     .arg(format.fontItalic() ? "i" : "")
+                                     .arg(format.fontUnderline() ? "u" : "")
+                                     .arg(format.fontStrikeOut() ? "s" : "")
+                                     .arg(format.foreground().style() == Qt::NoBrush
+                                              ? QStringLiteral("auto")
+                                              : format.foreground().color().name())
+                                     .arg(format.fontPointSize());
+            const QString text = it.fragment().text().trimmed();
+            if (text.isEmpty())
+                continue;
+            if (!runs.isEmpty() && runs.last().startsWith(look))
+                runs.last() += text;
+            else
+                runs << look + text;
+        }
+    }
+    return runs;
+}
+
+// Tables at the top level: a table inside a cell is written as lines of
+// that cell, its cells separated by tabs.
+int tableCount(const QTextDocument &document)
+{
+    int tables = 0;
+    for (const QTextFrame *frame : document.rootFrame()->childFrames())
+        tables += qobject_cast<const QTextTable *>(frame) != nullptr;
+    return tables;
+}
+
+int boldCharacters(const QTextDocument &document)
+{
+    int bold = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontWeight() > QFont::Normal)
+                bold += int(it.fragment().text().trimmed().size());
+    return bold;
+}
+
+QByteArray table(int rows, int tag)
+{
+    QByteArray rtf;
+    for (int i = 0; i < rows; ++i)
+        rtf += "\\trowd\\cellx2000\\cellx5000\\pard\\intbl t" + QByteArray::number(tag) + "r"
+               + QByteArray::number(i) + "\\cell {\\b \\'e6\\'e8\\'f0}\\cell\\row\n";
+    return rtf + "\\pard ";
+}
+
+QByteArray mixed()
+{
+    QByteArray rtf("{\\rtf1\\ansi\\ansicpg1251 ");
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 40; ++j)
+            rtf += "{\\b \\'f1\\'eb\\'ee\\'e2\\'ee" + QByteArray::number(i * 40 + j) + "} {\\i [w]} meaning\\par\n";
+        rtf += table(5, i);
+    }
+    return rtf + "last\\par}";
+}
+
+} // namespace
+
+class TestDocumentRtf : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Written and read back by our own reader, a document keeps its text,
+    // its bold and its tables with their cells.
+    void roundTrip_keepsTextBoldAndCells_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::newRow("character styles") << fixture("character-styles.rtf");
+        QTest::newRow("Windows-1251 text") << fixture("cp1251-fcharset204.rtf");
+        QTest::newRow("colours") << fixture("colors.rtf");
+        QTest::newRow("table") << fixture("table.rtf");
+        QTest::newRow("merged cells") << fixture("table-merged.rtf");
+        QTest::newRow("merged both ways") << fixture("table-merged-both.rtf");
+        QTest::newRow("nested table") << fixture("nested-table.rtf");
+        QTest::newRow("links") << fixture("hyperlink.rtf");
+        QTest::newRow("paragraphs and tables in turn") << mixed();
+        QTest::newRow("characters outside Windows-1251")
+            << QByteArray("{\\rtf1\\ansi\\uc1 Omega \\u937? euro \\'88 face \\u-10179?\\u-8704? end\\par}");
+        QTest::newRow("RTF's own characters, tabs and breaks")
+            << QByteArray("{\\rtf1\\ansi a\\\\b \\{c\\} d\\tab e\\line f\\~g\\par}");
+    }
+
+    void roundTrip_keepsTextBoldAndCells()
+    {
+        QFETCH(QByteArray, rtf);
+        const auto original = read(rtf);
+        const QByteArray written = wholeRtf(*original);
+        const auto back = readBack(written);
+        QVERIFY(back);
+        QCOMPARE(DocumentText::text(*back), DocumentText::text(*original));
+        QVERIFY(!DocumentText::text(*original).isEmpty());
+        QCOMPARE(boldCharacters(*back), boldCharacters(*original));
+        QCOMPARE(tableCount(*back), tableCount(*original));
+    }
+
+    // Bold, italic, underline, strike-out, colour and size come back run by run.
+    void roundTrip_keepsEachRunsLook()
+    {
+        const auto original = read("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}"
+                                   "{\\colortbl;\\red200\\green0\\blue16;\\red0\\green0\\blue255;}\\f0\\fs24 "
+                                   "plain {\\b bold} {\\i italic} {\\ul under} {\\strike gone} "
+                                   "{\\cf1\\fs36 red} {\\b\\i\\ul\\cf2 all} \\'e3\\'eb\\'e0\\'e2\\'ed\\'ee\\par}");
+        const auto back = readBack(wholeRtf(*original));
+        QVERIFY(back);
+        QCOMPARE(looks(*back), looks(*original));
+        QVERIFY(looks(*original).size() >= 7);
+    }
+
+    // A range gives the one text of that range, wherever it begins and ends:
+    // inside a paragraph, inside a table, across both.
+    void range_givesTheTextOfTheRange_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::newRow("the whole document") << 0.0 << 1.0;
+        QTest::newRow("from inside a paragraph on") << 0.013 << 1.0;
+        QTest::newRow("up to inside a table") << 0.0 << 0.71;
+        QTest::newRow("from inside a table on") << 0.37 << 1.0;
+        QTest::newRow("a middle part") << 0.2 << 0.6;
+    }
+
+    void range_givesTheTextOfTheRange()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        const auto document = read(mixed());
+        const int last = document->characterCount() - 1;
+        const int start = int(from * last);
+        const int end = int(to * last);
+        const auto back = readBack(builtRtf(*document, start, end));
+        QVERIFY(back);
+        const QString expected = DocumentText::text(*document, start, end - start);
+        QString got = DocumentText::text(*back);
+        // Cells of a row outside the range come back empty.
+        QString expectedCells = expected;
+        QCOMPARE(got.remove(u'\t'), expectedCells.remove(u'\t'));
+    }
+
+    // The bytes: 7-bit RTF in Windows-1251 with \uN for the rest.
+    void bytes_windows1251AndUnicodeEscapes()
+    {
+        QTextDocument document;
+        document.setPlainText(u"При\u03A9 {x}"_qs);
+        const QByteArray rtf = wholeRtf(document);
+        QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1251"));
+        QVERIFY(rtf.endsWith('}'));
+        QVERIFY2(rtf.contains("\\'cf\\'f0\\'e8\\u937?"), rtf.constData());
+        QVERIFY(rtf.contains("\\{x\\}"));
+        QVERIFY(rtf.contains("\\fcharset204"));
+        QVERIFY(std::all_of(rtf.begin(), rtf.end(), [](char c) { return uchar(c) < 0x80; }));
+    }
+
+    // A long line shown in pieces is one paragraph; the paragraph between two
+    // parts of a long table is none: the rows are one table's.
+    void marks_leftOutOfTheParagraphs()
+    {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        cursor.insertText(u"first piece "_qs);
+        QTextBlockFormat continuation;
+        continuation.setProperty(BlockMarks::lineContinuation, true);
+        cursor.insertBlock(continuation);
+        cursor.insertText(u"second piece"_qs);
+        cursor.insertTable(1, 2)->cellAt(0, 0).firstCursorPosition().insertText(u"A1"_qs);
+        cursor.movePosition(QTextCursor::End);
+        QTextBlockFormat seam;
+        seam.setProperty(BlockMarks::tableSeam, true);
+        cursor.setBlockFormat(seam);
+        cursor.insertTable(1, 2)->cellAt(0, 1).firstCursorPosition().insertText(u"B2"_qs);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(u"after"_qs);
+
+        const QByteArray rtf = wholeRtf(document);
+        const auto back = readBack(rtf);
+        QVERIFY(back);
+        QCOMPARE(DocumentText::text(*back), DocumentText::text(document));
+        QCOMPARE(DocumentText::text(document), u"first piece second piece\nA1\t\n\tB2\nafter"_qs);
+        QVERIFY2(rtf.contains("first piece }{\\f0"), rtf.constData());
+        QCOMPARE(rtf.count("\\row"), 2);
+        QCOMPARE(tableCount(*back), 1);
+    }
+
+    // Each call writes a paragraph or more and says when the RTF is whole; the
+    // pieces make the same RTF as one go.
+    void buildFor_aPieceAtATime()
+    {
+        const auto document = read(mixed());
+        DocumentRtf rtf(*document, 0, document->characterCount());
+        int calls = 1;
+        while (!rtf.buildFor(0))
+            QVERIFY(++calls < 100000);
+        QVERIFY(calls > 100);
+        DocumentRtf inOneGo(*document, 0, document->characterCount());
+        QVERIFY(inOneGo.buildFor(60000));
+        QCOMPARE(rtf.rtf(), inOneGo.rtf());
+    }
+
+    void emptyRange_emptyDocument()
+    {
+        QTextDocument document;
+        document.setPlainText(u"text"_qs);
+        const auto back = readBack(builtRtf(document, 2, 2));
+        QVERIFY(back);
+        QCOMPARE(DocumentText::text(*back), QString());
+    }
+};
+
+TALVIR_TEST_MAIN(TestDocumentRtf)
+#include "tst_documentrtf.moc"
