@@ -1,6 +1,7 @@
 #include "ui/selectionmimedata.h"
 
 #include "document/documenthtml.h"
+#include "document/documentrtf.h"
 #include "document/documenttext.h"
 #include "document/viewcontent.h"
 
@@ -17,8 +18,16 @@
 namespace {
 const QString textFormat = QStringLiteral("text/plain");
 const QString htmlFormat = QStringLiteral("text/html");
+// RTF, for word processors: by its MIME names on X11 and Wayland, by the
+// clipboard format's own name on Windows (Qt registers a name that is no
+// MIME type as a clipboard format of that name).
+#ifdef Q_OS_WIN
+const QStringList rtfFormats{QStringLiteral("Rich Text Format")};
+#else
+const QStringList rtfFormats{QStringLiteral("text/rtf"), QStringLiteral("application/rtf")};
+#endif
 
-constexpr qint64 htmlSliceMs = 20;
+constexpr qint64 formSliceMs = 20;
 
 qsizetype endOf(const QTextDocument &document)
 {
@@ -39,12 +48,12 @@ SelectionMimeData::~SelectionMimeData() = default;
 
 QStringList SelectionMimeData::formats() const
 {
-    return {textFormat, htmlFormat};
+    return QStringList{textFormat, htmlFormat} + rtfFormats;
 }
 
 bool SelectionMimeData::hasFormat(const QString &mimeType) const
 {
-    return mimeType == textFormat || mimeType == htmlFormat;
+    return mimeType == textFormat || mimeType == htmlFormat || rtfFormats.contains(mimeType);
 }
 
 bool SelectionMimeData::covers(const QTextDocument *document, qsizetype start,
@@ -80,6 +89,8 @@ QVariant SelectionMimeData::retrieveData(const QString &mimeType, QMetaType type
         return builtText();
     if (mimeType == htmlFormat)
         return builtHtml();
+    if (rtfFormats.contains(mimeType))
+        return builtRtf();
     return QMimeData::retrieveData(mimeType, type);
 }
 
@@ -129,33 +140,54 @@ QString SelectionMimeData::builtText() const
     return m_text;
 }
 
-// The HTML of a big selection takes a second and more: it is built a piece at
-// a time while whoever asked waits here, the event loop turning between pieces.
+// The HTML or RTF of a big selection takes a second and more: it is built a
+// piece at a time while whoever asked waits here, the event loop turning
+// between pieces.
+template <class Builder>
+void SelectionMimeData::buildInSlices(Builder &builder) const
+{
+    // At the program's end a clipboard manager takes the data over; the
+    // event loop has ended, and the whole is built in one go.
+    const qint64 sliceMs = QCoreApplication::closingDown() ? std::numeric_limits<qint64>::max()
+                                                           : formSliceMs;
+    if (builder.buildFor(sliceMs))
+        return;
+    QEventLoop wait;
+    QTimer piece;
+    QObject::connect(&piece, &QTimer::timeout, &wait, [&] {
+        if (builder.buildFor(formSliceMs))
+            wait.quit();
+    });
+    piece.start(0);
+    wait.exec();
+    // The program's end quits every event loop: the rest is built now.
+    builder.buildFor(std::numeric_limits<qint64>::max());
+}
+
 QString SelectionMimeData::builtHtml() const
 {
     if (!m_htmlBuilt) {
         ++m_serving;
         completeRange();
         DocumentHtml html(*m_document, m_start, m_length);
-        // At the program's end a clipboard manager takes the data over; the
-        // event loop has ended, and the HTML is built in one go.
-        const qint64 sliceMs = QCoreApplication::closingDown() ? std::numeric_limits<qint64>::max()
-                                                               : htmlSliceMs;
-        if (!html.buildFor(sliceMs)) {
-            QEventLoop wait;
-            QTimer piece;
-            QObject::connect(&piece, &QTimer::timeout, &wait, [&] {
-                if (html.buildFor(htmlSliceMs))
-                    wait.quit();
-            });
-            piece.start(0);
-            wait.exec();
-            // The program's end quits every event loop: the rest is built now.
-            html.buildFor(std::numeric_limits<qint64>::max());
-        }
+        buildInSlices(html);
         m_html = html.html();
         m_htmlBuilt = true;
         endServing();
     }
     return m_html;
+}
+
+QByteArray SelectionMimeData::builtRtf() const
+{
+    if (!m_rtfBuilt) {
+        ++m_serving;
+        completeRange();
+        DocumentRtf rtf(*m_document, m_start, m_length);
+        buildInSlices(rtf);
+        m_rtf = rtf.rtf();
+        m_rtfBuilt = true;
+        endServing();
+    }
+    return m_rtf;
 }

@@ -13,8 +13,9 @@ class ViewContent;
 
 // What the view puts on the clipboard and the X11 selection for a selection:
 // a snapshot (the shown document, kept alive here, and the selected range)
-// from which the plain text (DocumentText) and the formatted form (text/html)
-// are built once, only when some program asks for them. Building either for a
+// from which the plain text (DocumentText) and the formatted forms (text/html,
+// and RTF: text/rtf and application/rtf, "Rich Text Format" on Windows) are
+// built once each, only when some program asks for them. Building either for a
 // large selection takes tens to hundreds of milliseconds, and the view copies
 // on every change of the selection, every step of a mouse drag and every
 // Shift+arrow.
@@ -57,6 +58,9 @@ private:
     void endServing() const;
     QString builtText() const;
     QString builtHtml() const;
+    QByteArray builtRtf() const;
+    template <class Builder>
+    void buildInSlices(Builder &builder) const;
 
     std::shared_ptr<QTextDocument> m_document;
     qsizetype m_start;
@@ -65,8 +69,10 @@ private:
     mutable QPointer<ViewContent> m_loading;
     mutable QString m_text; // built on the first request
     mutable QString m_html;
+    mutable QByteArray m_rtf;
     mutable bool m_textBuilt = false;
     mutable bool m_htmlBuilt = false;
+    mutable bool m_rtfBuilt = false;
     // How many requests are being served (one may come while another waits),
     // and what is to run after the last.
     mutable int m_serving = 0;

@@ -4,6 +4,7 @@
 #include "document/blockmarks.h"
 #include "document/documentloader.h"
 #include "document/documenttext.h"
+#include "document/rtf/rtfreader.h"
 #include "support/failingdevice.h"
 #include "support/failureof.h"
 #include "ui/textview.h"
@@ -50,6 +51,16 @@ private:
         for (int i = 0; i < 300; ++i)
             bytes += "line " + QByteArray::number(i) + "\r\n";
         return write("many.txt", bytes);
+    }
+
+    // The names the clipboard offers RTF under on this platform.
+    static QStringList rtfFormats()
+    {
+#ifdef Q_OS_WIN
+        return {u"Rich Text Format"_qs};
+#else
+        return {u"text/rtf"_qs, u"application/rtf"_qs};
+#endif
     }
 
     // A dictionary of many pieces: its load goes on after load() returns.
@@ -322,6 +333,10 @@ private slots:
         const QMimeData *mime = clipboard->mimeData();
         QVERIFY(mime->hasHtml());
         QVERIFY2(mime->html().contains("ивет"), qPrintable(mime->html()));
+        for (const QString &rtf : rtfFormats()) {
+            QVERIFY2(mime->formats().contains(rtf), qPrintable(mime->formats().join(u' ')));
+            QVERIFY2(mime->data(rtf).contains("\\'e8\\'e2\\'e5\\'f2\\line wo}"), mime->data(rtf).constData());
+        }
 
         // Both forms come from a snapshot that outlives a later caret move and
         // the next load, also one that goes on after load() has returned.
@@ -330,6 +345,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 30000);
         QCOMPARE(clipboard->text(), "ивет\nwo"); // the load's empty selection copies nothing
         QVERIFY(clipboard->mimeData()->html().contains("wo"));
+        QVERIFY(clipboard->mimeData()->data(rtfFormats().constFirst()).contains("wo}"));
     }
 
     // The clipboard holds the document's text (DocumentText): a table's rows
@@ -819,37 +835,58 @@ private slots:
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), textOf(bytes).left(5));
     }
 
-    // The rich form of a big selection is built a piece at a time for the
-    // program that pastes it: the window answers meanwhile, and the HTML holds
-    // the whole selection, formatting and tables included.
-    void pasteHtml_bigSelection_windowAnswersWhileItIsBuilt()
+    // The formatted forms of a big selection are built a piece at a time for
+    // the program that pastes one: the window answers meanwhile, and the form
+    // holds the whole selection, formatting and tables included.
+    void pasteFormatted_bigSelection_windowAnswersWhileItIsBuilt_data()
     {
+        QTest::addColumn<QString>("format");
+        // Entries a part: the RTF is built some times faster than the HTML.
+        QTest::addColumn<int>("entries");
+        QTest::newRow("HTML") << u"text/html"_qs << 300;
+        for (const QString &rtf : rtfFormats())
+            QTest::newRow(qPrintable(rtf)) << rtf << 3000;
+    }
+
+    void pasteFormatted_bigSelection_windowAnswersWhileItIsBuilt()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, entries);
         Window w;
         TextView &view = *w.view;
         QObject::connect(&view, &TextView::selectionChanged, &view, &TextView::copySelection);
         QByteArray rtf("{\\rtf1\\ansi ");
         for (int i = 0; i < 40; ++i) {
-            for (int j = 0; j < 300; ++j)
-                rtf += "{\\b w" + QByteArray::number(i * 300 + j) + "} meaning\\par\n";
+            for (int j = 0; j < entries; ++j)
+                rtf += "{\\b w" + QByteArray::number(i * entries + j) + "} meaning\\par\n";
             rtf += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b\\cell\\row\\pard ";
         }
-        view.load(write("html-big.rtf", rtf + "last\\par}"));
+        view.load(write("formatted-big.rtf", rtf + "last\\par}"));
         QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 60000);
         QTest::keySequence(shownEditor(view), QKeySequence::SelectAll);
         int ticks = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker.start(0);
-        const QString html = QGuiApplication::clipboard()->mimeData()->html();
+        const QByteArray data = QGuiApplication::clipboard()->mimeData()->data(format);
         ticker.stop();
         QVERIFY(ticks > 0);
         QTextDocument pasted;
-        pasted.setHtml(html);
+        if (format == u"text/html"_qs) {
+            pasted.setHtml(QString::fromUtf8(data));
+        } else {
+            RtfReader reader(&pasted);
+            QVERIFY(reader.addData(data));
+            QVERIFY(reader.finish());
+        }
         const QString text = pasted.toPlainText();
         QVERIFY(text.startsWith(u"w0 meaning"_qs));
-        QVERIFY(text.contains(u"w11999 meaning"_qs));
+        const QString lastEntry = u"w%1"_qs.arg(40 * entries - 1);
+        QVERIFY(text.contains(lastEntry + u" meaning"_qs));
         QVERIFY(text.endsWith(u"last"_qs));
         QCOMPARE(pasted.rootFrame()->childFrames().size(), 40);
+        QTextCursor lastWord = pasted.find(lastEntry);
+        QVERIFY(lastWord.charFormat().fontWeight() > QFont::Normal);
     }
 
     void load_readErrorLate_viewAsBeforeAndReported()
