@@ -12,6 +12,7 @@
 #include "ui/adddictionarydialog.h"
 #include "ui/windowdesign.h"
 #include "ui/notfoundwarning.h"
+#include "ui/quietmoment.h"
 #include "ui/viewsearch.h"
 
 #include <QAction>
@@ -74,7 +75,13 @@ MainWindow::MainWindow(const Catalogue &catalogue, QWidget *parent) : QWidget(pa
     // The view reads big files after load() has returned; what it finds late
     // reaches the error box from there.
     connect(m_view, &TextView::loadFailed, this, &ErrorBox::show);
-    connect(m_view, &TextView::loadCut, this, &ErrorBox::show);
+    // The cut is known only once the reading has reached the capacity, by
+    // then the user may be picking the next section: its box waits for a
+    // moment when it takes no key or click meant for the window.
+    auto *quietMoment = new QuietMoment(this);
+    connect(m_view, &TextView::loadCut, quietMoment, [quietMoment](const QString &message) {
+        quietMoment->whenQuiet([message] { ErrorBox::show(message); });
+    });
 
     // Ctrl+C in the view copies its selection; in the chooser's edit field the
     // field's own copy applies.

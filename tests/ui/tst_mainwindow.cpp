@@ -435,7 +435,7 @@ private slots:
         window.view()->load(std::move(device), ReadingMode::PlainText, u"словарь.txt"_qs);
         QVERIFY(m_boxes.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!window.view()->isLoading(), 120000);
-        QCOMPARE(m_boxes, QStringList{shown});
+        QTRY_COMPARE(m_boxes, QStringList{shown});
         if (failsHalfway)
             QCOMPARE(viewText(window), before);
         else
