@@ -97,6 +97,7 @@ MainWindow::MainWindow(const Catalogue &catalogue, QWidget *parent) : QWidget(pa
     // first becomes active.
     setTabOrder(m_view, m_sectionChooser);
     m_view->setFocus();
+    buildFocusKeys();
 
     loadStartupFiles(catalogue);
 }
@@ -148,6 +149,60 @@ void MainWindow::buildToolBar()
         ->setCheckable(true);
     addToolBarAction("font", QStringLiteral("Шрыфт"), "font", &MainWindow::chooseFont);
     addToolBarAction("addDictionary", QStringLiteral("Добавление словаря"), "add", &MainWindow::addDictionary);
+}
+
+void MainWindow::buildFocusKeys()
+{
+    // The view takes Tab and Shift+Tab itself, so the keys that leave it are
+    // the ones Qt's text editors leave by. They work in the window that holds
+    // the toolbar too, also once it floats in a window of its own.
+    m_switchFocusAction = new QAction(this);
+    m_switchFocusAction->setObjectName("switchFocusAction");
+    m_switchFocusAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab),
+                                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                       QKeySequence(Qt::CTRL | Qt::Key_Backtab),
+                                       QKeySequence(Qt::Key_F6),
+                                       QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+    m_switchFocusAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_switchFocusAction);
+    connect(m_switchFocusAction, &QAction::triggered, this, &MainWindow::switchFocus);
+    connect(m_toolBar, &TearOffToolBar::tornOff, this,
+            [this] { m_toolBar->floatWindow()->addAction(m_switchFocusAction); });
+}
+
+void MainWindow::switchFocus()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == m_view || m_view->isAncestorOf(focus)))
+        focusToolBar();
+    else
+        focusView();
+}
+
+void MainWindow::focusToolBar()
+{
+    // The chooser first; when a narrow floating toolbar hides it, the first
+    // control it shows. A closed tool window took the toolbar away.
+    const QList<QWidget *> controls = m_toolBar->keyboardControls();
+    if (!m_toolBar->isVisible() || controls.isEmpty())
+        return;
+    QWidget *target = controls.contains(m_sectionChooser) ? m_sectionChooser : controls.first();
+    QWidget *toolWindow = m_toolBar->window();
+    // The focus frame shows on the controls once the keyboard moved the focus.
+    toolWindow->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (toolWindow != this) {
+        toolWindow->raise();
+        toolWindow->activateWindow();
+    }
+    target->setFocus(Qt::TabFocusReason);
+}
+
+void MainWindow::focusView()
+{
+    if (m_toolBar->window() != this)
+        activateWindow();
+    m_view->setFocus(Qt::TabFocusReason);
 }
 
 int MainWindow::logicalDpi() const

@@ -55,6 +55,10 @@ public slots:
     void chooseFont();
     void addDictionary();
     void setStayOnTop(bool onTop);
+    // Ctrl+Tab, Ctrl+Shift+Tab (and F6, Shift+F6): from the view to the
+    // toolbar's chooser, from the toolbar back to the view. Tab stays the
+    // view's own; on the toolbar it steps through the controls.
+    void switchFocus();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +73,9 @@ private:
     // that holds its hint, its picture (":/icons/PICTURE.svg") and what a press does.
     template <typename Slot>
     QAction *addToolBarAction(const QString &name, const QString &hint, const QString &picture, Slot slot);
+    void buildFocusKeys();
+    void focusToolBar();
+    void focusView();
     void loadStartupFiles(const Catalogue &catalogue);
     void commitData(QSessionManager &manager);
     int logicalDpi() const;
@@ -81,6 +88,7 @@ private:
     TextView *m_view = nullptr;
     ViewSearch *m_search = nullptr;
     QAction *m_copyAction = nullptr;
+    QAction *m_switchFocusAction = nullptr;
 
     Catalogue m_catalogue;
     FontFile m_fontFile;

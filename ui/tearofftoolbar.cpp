@@ -1,9 +1,13 @@
 #include "ui/tearofftoolbar.h"
 
+#include <QActionEvent>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -11,9 +15,83 @@ TearOffToolBar::TearOffToolBar(const QString &title, QWidget *parent) : QToolBar
 {
     setMovable(false);
     setFloatable(false);
+    // The extension button is made with the toolbar; Qt gives it no name.
+    if (auto *extension = findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
+        extension->setAccessibleName(QStringLiteral("Остальные кнопки"));
+        extension->setToolTip(QStringLiteral("Остальные кнопки"));
+        takeKeyboard(extension);
+    }
 }
 
 TearOffToolBar::~TearOffToolBar() = default;
+
+void TearOffToolBar::takeKeyboard(QWidget *control)
+{
+    // Qt's toolbar keeps its buttons out of the focus order.
+    if (qobject_cast<QToolButton *>(control)) {
+        control->setFocusPolicy(Qt::TabFocus);
+        control->installEventFilter(this);
+    }
+}
+
+void TearOffToolBar::actionEvent(QActionEvent *event)
+{
+    QToolBar::actionEvent(event);
+    if (event->type() == QEvent::ActionAdded)
+        if (QWidget *control = widgetForAction(event->action()))
+            takeKeyboard(control);
+}
+
+QList<QWidget *> TearOffToolBar::keyboardControls() const
+{
+    QList<QWidget *> controls;
+    const auto reachable = [](QWidget *control) {
+        return control && control->isVisible() && control->isEnabled()
+            && (control->focusPolicy() & Qt::TabFocus);
+    };
+    const QList<QAction *> all = actions();
+    for (QAction *action : all) {
+        QWidget *control = widgetForAction(action);
+        if (reachable(control))
+            controls.append(control);
+    }
+    auto *extension = findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    if (reachable(extension))
+        controls.append(extension);
+    return controls;
+}
+
+bool TearOffToolBar::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> controls = keyboardControls();
+    QWidget *focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        if (controls[i] == focus || controls[i]->isAncestorOf(focus))
+            at = i;
+    if (controls.isEmpty() || at < 0)
+        return QToolBar::focusNextPrevChild(next);
+    const qsizetype count = controls.size();
+    QWidget *target = controls[(at + (next ? 1 : count - 1)) % count];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool TearOffToolBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Space presses a focused button already; Enter does the same.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QToolButton *>(watched);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && modifiers == Qt::NoModifier && !key->isAutoRepeat()) {
+            button->click();
+            return true;
+        }
+    }
+    return QToolBar::eventFilter(watched, event);
+}
 
 bool TearOffToolBar::isFreeSpot(const QPoint &pos) const
 {
@@ -101,4 +179,5 @@ void TearOffToolBar::tearOff(const QPoint &globalTopLeft)
     m_floatWindow->move(globalTopLeft);
     markAsToolbarWindow(m_floatWindow);
     m_floatWindow->show();
+    emit tornOff();
 }

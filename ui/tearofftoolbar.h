@@ -12,6 +12,12 @@ class QRubberBand;
 // mouse, and the release floats it in a small tool window captioned with the
 // toolbar's title. The window it left takes no docking, so it stays floating;
 // closing the tool window hides it, and the toolbar with it, for the run.
+//
+// Its controls take the keyboard: every button (one added later too) and the
+// extension button that offers the ones a narrow toolbar cannot show take the
+// focus by Tab, Space or Enter presses the one that has it, and Tab and
+// Shift+Tab step through the shown controls in the toolbar's order, from the
+// last back to the first and the other way round.
 class TearOffToolBar : public QToolBar
 {
     Q_OBJECT
@@ -27,7 +33,18 @@ public:
     // Floats the toolbar with its top-left corner at the given screen point.
     void tearOff(const QPoint &globalTopLeft);
 
+    // The controls that the keyboard reaches now, in the toolbar's order:
+    // the shown buttons and widgets, then the extension button when shown.
+    QList<QWidget *> keyboardControls() const;
+
+signals:
+    // The toolbar now floats in floatWindow().
+    void tornOff();
+
 protected:
+    void actionEvent(QActionEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -35,6 +52,7 @@ protected:
 private:
     bool isFreeSpot(const QPoint &pos) const;
     static void markAsToolbarWindow(QWidget *window);
+    void takeKeyboard(QWidget *control);
 
     // A window of its own, drawn over any other: no parent owns it.
     std::unique_ptr<QRubberBand> m_outline;
