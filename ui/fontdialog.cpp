@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
 #include <QPushButton>
@@ -121,6 +122,18 @@ FontDialog::FontDialog(QWidget *parent, int ppi)
         m_styleList = lists[1];
         connect(m_familyList->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 &FontDialog::selectRegularStyle);
+    }
+    // Its fields are named by labels that a screen reader does not tie to
+    // them: each edit and the list below it get the label's name. The edits
+    // come in the lists' order.
+    const QList<QLineEdit *> edits = m_chooser->findChildren<QLineEdit *>();
+    const QStringList fieldNames = {QStringLiteral("Шрифт"), QStringLiteral("Начертание"),
+                                    QStringLiteral("Размер")};
+    for (qsizetype i = 0; i < fieldNames.size(); ++i) {
+        if (i < edits.size())
+            edits[i]->setAccessibleName(fieldNames[i]);
+        if (lists.size() == 3)
+            lists[i]->setAccessibleName(fieldNames[i]);
     }
 
     m_colors->setObjectName(QStringLiteral("colorList"));

@@ -217,7 +217,7 @@ void MainWindow::loadStartupFiles(const Catalogue &catalogue)
         m_view->setViewFont(m_fontFile.withName(m_view->viewFont()));
         m_view->setViewFont(m_fontFile.withSize(m_view->viewFont(), logicalDpi()));
         // The start-up page is one of the program's own files.
-        m_view->load(startPage, PlainTextEncoding::Windows1251);
+        m_view->load(startPage, QStringLiteral("Начальная страница"), PlainTextEncoding::Windows1251);
         // The catalogue was read before any window; each step shows what
         // its file's reading met.
         m_catalogue = catalogue;
@@ -235,14 +235,16 @@ void MainWindow::showFindDialog()
 void MainWindow::showChosenSection()
 {
     guarded([this] {
-        m_catalogue.choose(m_sectionChooser->currentText(),
-                           [this](const QByteArray &path) { m_view->load(path); });
+        const QString section = m_sectionChooser->currentText();
+        m_catalogue.choose(section, [this, &section](const QByteArray &path) {
+            m_view->load(path, section);
+        });
     });
 }
 
 void MainWindow::showHelp()
 {
-    guarded([this] { m_view->load(helpFile); });
+    guarded([this] { m_view->load(helpFile, QStringLiteral("Справка")); });
 }
 
 void MainWindow::showAbout()

@@ -1,8 +1,16 @@
 #include "ui/shadowlabel.h"
 
+#include "ui/viewaccessible.h"
+
 #include <QPainter>
 
-ShadowLabel::ShadowLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text) {}
+ShadowLabel::ShadowLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
+{
+    // Painted, the text is nothing a screen reader sees: it reads the lines
+    // as one, as a person reads them ("Тальвир версии 1.4").
+    ViewAccessible::install();
+    setAccessibleName(lines().join(u' ').simplified());
+}
 
 QStringList ShadowLabel::lines() const
 {

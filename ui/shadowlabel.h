@@ -5,7 +5,8 @@
 
 // A label whose every line is drawn twice: first in the shadow colour one pixel
 // up and to the left of its place, then in the text colour at its place.
-// Lines are separated by "\r\n" (or "\n"); leading spaces are kept.
+// Lines are separated by "\r\n" (or "\n"); leading spaces are kept. A screen
+// reader reads it as a static text named by its lines, spaces collapsed.
 class ShadowLabel : public QWidget
 {
     Q_OBJECT

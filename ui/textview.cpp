@@ -6,10 +6,12 @@
 #include "document/documenttext.h"
 #include "document/viewcontent.h"
 #include "ui/selectionmimedata.h"
+#include "ui/viewaccessible.h"
 #include "ui/viewpalette.h"
 #include "ui/vieweditor_p.h"
 #include "ui/viewzoom.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextDocumentLayout>
@@ -28,6 +30,10 @@ void attachPlainLayout(QTextDocument *document)
     if (!document->findChild<QPlainTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
         document->setDocumentLayout(new QPlainTextDocumentLayout(document));
 }
+
+// Each shown document carries the name it is shown under, so that a document
+// brought back after a failed load brings its name back too.
+constexpr char shownNameProperty[] = "talvirShownName";
 
 std::shared_ptr<QTextDocument> emptyDocument(ReadingMode mode)
 {
@@ -67,6 +73,10 @@ struct TextView::Private
     int lastAnchor = 0;
     int lastPosition = 0;
     bool quiet = false;
+    // The name the load under way gives what it shows, and the one that
+    // load(path, shownName) hands to the next load.
+    QString loadingName;
+    QString pendingName;
 
     // Shows the view's text in font: the editors and every document they
     // show take it as their default.
@@ -163,11 +173,16 @@ struct TextView::Private
         if (hadFocus)
             editor->setFocus();
         quiet = false;
+        if (QAccessible::isActive()) {
+            QAccessibleEvent renamed(editor, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
     }
 
     // Shows the start of the document with an empty selection, announced.
     void showStart(const std::shared_ptr<QTextDocument> &document, bool richText)
     {
+        document->setProperty(shownNameProperty, loadingName);
         present(document, richText);
         quiet = true;
         setCursor(QTextCursor(document.get()));
@@ -203,6 +218,7 @@ struct TextView::Private
 
 TextView::TextView(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
 {
+    ViewAccessible::install();
     d->q = this;
     d->font = font();
     d->shown = d->font;
@@ -267,14 +283,35 @@ TextView::~TextView()
 
 void TextView::load(const QByteArray &path, PlainTextEncoding encoding)
 {
+    load(path, QString(), encoding);
+}
+
+void TextView::load(const QByteArray &path, const QString &shownName, PlainTextEncoding encoding)
+{
     const QString name = Cp1251::decode(path);
-    load(DocumentLoader::open(path), readingModeFor(name), name, encoding);
+    std::unique_ptr<QIODevice> device = DocumentLoader::open(path);
+    d->pendingName = shownName;
+    load(std::move(device), readingModeFor(name), name, encoding);
 }
 
 void TextView::load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name,
                     PlainTextEncoding encoding)
 {
-    d->content.load(std::move(device), mode, name, d->place(), encoding);
+    // The name stays with the load under way: a second reading shown later
+    // takes it too. A load that fails at once leaves the one under way its own.
+    const QString given = std::exchange(d->pendingName, QString());
+    QString previousName = std::exchange(d->loadingName, given.isEmpty() ? name : given);
+    try {
+        d->content.load(std::move(device), mode, name, d->place(), encoding);
+    } catch (...) {
+        d->loadingName = std::move(previousName);
+        throw;
+    }
+}
+
+QString TextView::shownName() const
+{
+    return d->content.document()->property(shownNameProperty).toString();
 }
 
 bool TextView::isLoading() const

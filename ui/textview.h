@@ -43,6 +43,10 @@ public:
     // Plain text is read in encoding: a dictionary's from its content (UTF-8,
     // UTF-16 or Windows-1251), the program's own files as Windows-1251.
     void load(const QByteArray &path, PlainTextEncoding encoding = PlainTextEncoding::FromContent);
+    // The same, the view named shownName for a screen reader while it shows
+    // the file ("Справка", a section's name); load(path) names it by the file.
+    void load(const QByteArray &path, const QString &shownName,
+              PlainTextEncoding encoding = PlainTextEncoding::FromContent);
     // The same on an open device (the file load uses it; tests give devices
     // that fail). name stands for the file in messages.
     void load(std::unique_ptr<QIODevice> device, ReadingMode mode, const QString &name,
@@ -50,6 +54,11 @@ public:
 
     // A load's file is still being read.
     bool isLoading() const;
+
+    // What the view shows, in the words a screen reader says: the name its
+    // load gave, or the file's name; empty before the first load. A load that
+    // fails late brings back the name of what it brings back.
+    QString shownName() const;
 
     // The default character format: plain text follows it, also after a later
     // change; rich text keeps the formatting its file sets.
