@@ -1,6 +1,7 @@
 #include "ui/filenameedit.h"
 
 #include "ui/singlelinevalidator.h"
+#include "ui/windowplacement.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -83,12 +84,9 @@ void placeOver(QFileDialog &dialog, const QWidget *owner)
     const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                            frame.right() - client.right(), frame.bottom() - client.bottom());
     const QSize outer = dialog.size().grownBy(margins);
-    QPoint topLeft = over->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
-    if (const QScreen *screen = over->screen()) {
-        const QRect area = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
-        topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
-    }
+    QPoint topLeft = WindowPlacement::centred(frame, outer);
+    if (const QScreen *screen = over->screen())
+        topLeft = WindowPlacement::keptInside(topLeft, outer, screen->availableGeometry());
     // The frame's corner: the native window exists (it is being shown), its
     // frame does not yet.
     dialog.move(topLeft);

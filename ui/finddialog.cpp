@@ -1,6 +1,7 @@
 #include "ui/finddialog.h"
 
 #include "ui/windowdesign.h"
+#include "ui/windowplacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,13 +16,6 @@
 #include <QVBoxLayout>
 
 namespace FindDialogPlacement {
-
-QPoint centred(const QRect &monitor, const QSize &dialog)
-{
-    // C++ division truncates toward zero, as the placement wants.
-    return {monitor.left() + (monitor.width() - dialog.width()) / 2,
-            monitor.top() + (monitor.height() - dialog.height()) / 3};
-}
 
 std::optional<QPoint> offMatch(const QRect &dialog, QPoint matchStart, QPoint afterMatch,
                                int primaryScreenHeight)
@@ -190,5 +184,6 @@ void FindDialog::place()
     layout()->activate();
     const QWidget *owner = parentWidget() ? parentWidget()->window() : this;
     if (const QScreen *monitor = owner->screen())
-        move(FindDialogPlacement::centred(monitor->geometry(), frameGeometry().size()));
+        move(WindowPlacement::centred(monitor->geometry(), frameGeometry().size(),
+                                     WindowPlacement::Height::UpperThird));
 }

@@ -15,10 +15,6 @@ class QRadioButton;
 // Where the find dialog goes; screen pixels, pure functions.
 namespace FindDialogPlacement {
 
-// The first opening of a run: centred across the monitor that holds the main
-// window, a third of the way down (whole monitor rectangle, integer division).
-QPoint centred(const QRect &monitor, const QSize &dialog);
-
 // Keeps the dialog from hiding a match. matchStart is the top-left corner of
 // the match's first character, afterMatch that of the character just after
 // it. When either point (the second taken 20 pixels lower) lies inside the

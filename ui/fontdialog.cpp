@@ -1,6 +1,7 @@
 #include "ui/fontdialog.h"
 
 #include "settings/fontsettings.h"
+#include "ui/windowplacement.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -30,22 +31,22 @@ struct NamedColor
 
 // The sixteen classic colours, in their usual order.
 constexpr NamedColor classicColors[] = {
-    {QT_TRANSLATE_NOOP("FontDialog", "Чёрный"), 0x000000},
-    {QT_TRANSLATE_NOOP("FontDialog", "Бордовый"), 0x800000},
-    {QT_TRANSLATE_NOOP("FontDialog", "Зелёный"), 0x008000},
-    {QT_TRANSLATE_NOOP("FontDialog", "Оливковый"), 0x808000},
-    {QT_TRANSLATE_NOOP("FontDialog", "Тёмно-синий"), 0x000080},
-    {QT_TRANSLATE_NOOP("FontDialog", "Фиолетовый"), 0x800080},
-    {QT_TRANSLATE_NOOP("FontDialog", "Сине-зелёный"), 0x008080},
-    {QT_TRANSLATE_NOOP("FontDialog", "Серый"), 0x808080},
-    {QT_TRANSLATE_NOOP("FontDialog", "Серебристый"), 0xC0C0C0},
-    {QT_TRANSLATE_NOOP("FontDialog", "Красный"), 0xFF0000},
-    {QT_TRANSLATE_NOOP("FontDialog", "Салатовый"), 0x00FF00},
-    {QT_TRANSLATE_NOOP("FontDialog", "Жёлтый"), 0xFFFF00},
-    {QT_TRANSLATE_NOOP("FontDialog", "Синий"), 0x0000FF},
-    {QT_TRANSLATE_NOOP("FontDialog", "Фуксия"), 0xFF00FF},
-    {QT_TRANSLATE_NOOP("FontDialog", "Голубой"), 0x00FFFF},
-    {QT_TRANSLATE_NOOP("FontDialog", "Белый"), 0xFFFFFF},
+    {"Чёрный", 0x000000},
+    {"Бордовый", 0x800000},
+    {"Зелёный", 0x008000},
+    {"Оливковый", 0x808000},
+    {"Тёмно-синий", 0x000080},
+    {"Фиолетовый", 0x800080},
+    {"Сине-зелёный", 0x008080},
+    {"Серый", 0x808080},
+    {"Серебристый", 0xC0C0C0},
+    {"Красный", 0xFF0000},
+    {"Салатовый", 0x00FF00},
+    {"Жёлтый", 0xFFFF00},
+    {"Синий", 0x0000FF},
+    {"Фуксия", 0xFF00FF},
+    {"Голубой", 0x00FFFF},
+    {"Белый", 0xFFFFFF},
 };
 
 QIcon swatch(const QColor &color)
@@ -233,6 +234,5 @@ void FontDialog::placeOnScreen()
     const QScreen *target = owner->screen();
     if (!target)
         return;
-    const QRect area = target->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 3);
+    move(WindowPlacement::centred(target->geometry(), size(), WindowPlacement::Height::UpperThird));
 }

@@ -2,18 +2,19 @@
 
 #include "common/cp1251.h"
 #include "common/messages.h"
+#include "settings/fontsettings.h"
+#include "ui/aboutwindow.h"
+#include "ui/adddictionarydialog.h"
 #include "ui/errorbox.h"
 #include "ui/fontdialog.h"
-#include "settings/fontsettings.h"
+#include "ui/notfoundwarning.h"
+#include "ui/quietmoment.h"
 #include "ui/sectionchooser.h"
 #include "ui/tearofftoolbar.h"
 #include "ui/textview.h"
-#include "ui/aboutwindow.h"
-#include "ui/adddictionarydialog.h"
-#include "ui/windowdesign.h"
-#include "ui/notfoundwarning.h"
-#include "ui/quietmoment.h"
 #include "ui/viewsearch.h"
+#include "ui/windowdesign.h"
+#include "ui/windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -347,9 +348,9 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::centreOnDesktop(QSize outerSize)
 {
+    // Never off the desktop's left or top edge, even for a window larger than it.
     const QRect desktop = screen()->geometry();
-    move(desktop.x() + std::max(0, (desktop.width() - outerSize.width()) / 2),
-         desktop.y() + std::max(0, (desktop.height() - outerSize.height()) / 2));
+    move(WindowPlacement::keptInside(WindowPlacement::centred(desktop, outerSize), outerSize, desktop));
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "ui/errorbox.h"
+#include "ui/windowplacement.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -85,12 +86,6 @@ void setRecorder(Recorder r)
     recorder() = std::move(r);
 }
 
-QPoint ScreenCentring::centred(const QRect &area, const QSize &outer)
-{
-    return {area.x() + (area.width() - outer.width()) / 2,
-            area.y() + (area.height() - outer.height()) / 2};
-}
-
 std::optional<QPoint> ScreenCentring::placeFor(const QRect &area, const QRect &client,
                                                const QRect &outer, bool active)
 {
@@ -107,13 +102,13 @@ std::optional<QPoint> ScreenCentring::placeFor(const QRect &area, const QRect &c
     const bool implausible = !outer.contains(client);
     if ((implausible || (active && outer == client)) && !m_askedForFreshFrame) {
         m_askedForFreshFrame = true;
-        return request(centred(area, client.size()) + QPoint(0, 1), client.size());
+        return request(WindowPlacement::centred(area, client.size()) + QPoint(0, 1), client.size());
     }
     if (implausible)
         return std::nullopt;
     if (outer != client)
         m_askedForFreshFrame = false;
-    const QPoint spot = centred(area, outer.size());
+    const QPoint spot = WindowPlacement::centred(area, outer.size());
     if (outer.topLeft() == spot) {
         m_settled = outer.size() == m_centredSize;
         return std::nullopt;

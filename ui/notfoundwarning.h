@@ -43,10 +43,6 @@ public:
     std::optional<QPoint> placeFor(const QRect &area, const QRect &client, const QRect &outer,
                                    bool active);
 
-    // Where an outer rectangle of this size stands centred on the area
-    // (integer division, truncated toward zero).
-    static QPoint centred(const QRect &area, const QSize &outer);
-
 private:
     std::optional<QPoint> request(QPoint spot, QSize outerSize);
 

@@ -25,7 +25,7 @@ client_origin "$win"   # sets X and Y
 main_x=$X; main_y=$Y
 
 # The last toolbar button: find, the chooser (226 px), then six 23-px buttons.
-click_at $((X + 2 + 23 + 226 + 5 * 23 + 11)) $((Y + 3 + 13))
+click_at "$(toolbar_x add)" "$(toolbar_y)"
 dialog=$(wait_window '^Добавление словаря$'); check "the toolbar button opens the dialog" $? "no dialog"
 focus_window "$dialog"
 # The file edit has the focus first; Tab goes on to the name edit, then to "Добавить".
@@ -50,7 +50,7 @@ check "files.txt gains the path" $? "$(od -c "$dir/files.txt")"
 # once; "A" shows its file, the new name is not known in this run.
 X=$main_x; Y=$main_y
 paste_in_chooser() { # paste_in_chooser TEXT
-    click_at $((X + 2 + 23 + 100)) $((Y + 3 + 13))
+    click_at "$(toolbar_x chooser)" "$(toolbar_y)"
     press "$win" Control_L a
     printf '%s' "$1" | xclip -selection clipboard
     wait_clipboard "$1" >/dev/null
@@ -69,7 +69,7 @@ close_by_alt_f4 "$win" ended "$app_pid"; check "program ends" $? "still running"
 start_program "$dir"
 win=$(main_window); check "main window appears again" $? "no window"
 client_origin "$win"
-click_at $((X + 2 + 23 + 226 - 8)) $((Y + 3 + 13))   # the chooser's arrow
+click_at "$(toolbar_x chooser-arrow)" "$(toolbar_y)"
 # Its list is a popup window of its own.
 wait_for eval '[ "$(xdotool search --onlyvisible --pid "$app_pid" "" 2>/dev/null | wc -l)" -gt 1 ]'
 xdotool key End Return

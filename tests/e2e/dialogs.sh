@@ -9,8 +9,6 @@
 source "$(dirname "$0")/lib.sh" "$1"
 
 read -r sw sh < <(xdotool getdisplaygeometry)
-toolbar_button() { echo $((X + 2 + 23 + 226 + $1 * 23 + 11)); } # toolbar_button INDEX -> x
-button_y() { echo $((Y + 3 + 13)); }
 
 # The window's frame is where the rule puts it: "frame_at WINDOW LEFT TOP",
 # the rule given as arithmetic over the frame's width fw and height fh.
@@ -42,7 +40,7 @@ dir="$work/dialogs"; fixture "$dir"
 open_main_window "$dir"
 
 # 1. The find dialog: first opening centred by its outer size.
-click_at $((X + 11 + 2)) "$(button_y)"
+click_at "$(toolbar_x search)" "$(toolbar_y)"
 dialog=$(wait_window '^Найти$'); check "the search button opens the find dialog" $? "no dialog"
 wait_for frame_at "$dialog" '(sw - fw) / 2' '(sh - fh) / 3'
 check "the find dialog's frame is centred, a third of the way down" $? \
@@ -64,14 +62,14 @@ press "$dialog" Escape
 wait_gone '^Найти$'
 
 # 3. The fixed windows: the about window and the add-dictionary dialog.
-click_at "$(toolbar_button 0)" "$(button_y)"
+click_at "$(toolbar_x about)" "$(toolbar_y)"
 about=$(wait_window '^О программе$'); check "the about button opens the about window" $? "no window"
 no_minimise_or_maximise_hints "$about"
 check "the about window asks for neither minimise nor maximise" $? "$(xprop -id "$about" _MOTIF_WM_HINTS)"
 no_maximise_action "$about"; check "the about window cannot be maximised" $? "$(allowed_actions "$about")"
 close_by_alt_f4 "$about" no_window '^О программе$'
 
-click_at "$(toolbar_button 5)" "$(button_y)"
+click_at "$(toolbar_x add)" "$(toolbar_y)"
 adding=$(wait_window '^Добавление словаря$'); check "the add button opens its dialog" $? "no dialog"
 no_minimise_or_maximise_hints "$adding"
 check "the add-dictionary dialog asks for neither minimise nor maximise" $? "$(xprop -id "$adding" _MOTIF_WM_HINTS)"
@@ -101,7 +99,7 @@ wait_gone '^Список$'
 close_by_alt_f4 "$adding" no_window '^Добавление словаря$'
 
 # 5. The torn-off toolbar's tool window: moved and sized, never minimised or maximised.
-xdotool mousemove --sync $((X + 400 - 3)) "$(button_y)" mousedown 1 mouseup 1
+xdotool mousemove --sync $((X + 400 - 3)) "$(toolbar_y)" mousedown 1 mouseup 1
 tool=$(wait_window '^Системная панель$'); check "the toolbar floats in its tool window" $? "no tool window"
 no_minimise_or_maximise_hints "$tool"
 check "the tool window asks for neither minimise nor maximise" $? "$(xprop -id "$tool" _MOTIF_WM_HINTS)"

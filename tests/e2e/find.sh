@@ -16,7 +16,7 @@ got=$(wait_clipboard "кот")
 [ "$got" = "кот" ]; check "the selected word is on the clipboard" $? "clipboard: '$got'"
 
 # The search button opens the dialog, seeded with the selection.
-click_at $((X + 11 + 2)) $((Y + 3 + 13))
+click_at "$(toolbar_x search)" "$(toolbar_y)"
 dialog=$(wait_window '^Найти$'); check "the search button opens the find dialog" $? "no dialog"
 
 # Enter steps through the matches in any case; "котёл" holds one too.

@@ -195,6 +195,25 @@ click_at() { # click_at X Y [REPEAT]
     xdotool click --repeat "${3:-1}" --delay 80 1
 }
 
+# Where the main window's toolbar controls are, from X and Y (the client
+# area's origin, see open_main_window): the toolbar sits below the 3 px bevel
+# and 2 px in from its edge; its buttons are 23 px wide, the chooser 226 px.
+#   toolbar_x search|chooser|chooser-arrow|about|help|exit|on-top|font|add
+#   -> the x of that control's middle (the arrow: 8 px in from the chooser's right)
+toolbar_x() {
+    local after_chooser=$((X + 2 + 23 + 226)) index
+    case "$1" in
+        search) echo $((X + 2 + 11)); return ;;
+        chooser) echo $((X + 2 + 23 + 113)); return ;;
+        chooser-arrow) echo $((after_chooser - 8)); return ;;
+        about) index=0 ;; help) index=1 ;; exit) index=2 ;; on-top) index=3 ;;
+        font) index=4 ;; add) index=5 ;;
+        *) echo "toolbar_x: no control $1" >&2; return 1 ;;
+    esac
+    echo $((after_chooser + index * 23 + 11))
+}
+toolbar_y() { echo $((Y + 3 + 13)); } # the middle of the toolbar's buttons
+
 # The main window and the error box both carry the caption "Тальвир"; the
 # box comes first when start-up fails.
 main_window() { wait_window '^Тальвир$'; }

@@ -23,7 +23,7 @@ got=$(wait_clipboard "мир")
 
 # 2. The exit button writes font.dat and ends the program.
 rm -f "$dir/font.dat"
-click_at $((X + 295 + 11 + 2)) $((Y + 3 + 13))
+click_at "$(toolbar_x exit)" "$(toolbar_y)"
 wait_exit "$app_pid"; check "exit button ends the program" $? "still running"
 [ -f "$dir/font.dat" ] && head -c 7 "$dir/font.dat" | grep -q '^Arial'
 check "exit button writes font.dat" $? "$(od -c "$dir/font.dat" 2>/dev/null | head -3)"

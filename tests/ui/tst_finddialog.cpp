@@ -1,6 +1,7 @@
 #include "common/cp1251.h"
 #include "common/messages.h"
 #include "ui/finddialog.h"
+#include "ui/windowplacement.h"
 #include "ui/notfoundwarning.h"
 #include "ui/textview.h"
 #include "ui/viewsearch.h"
@@ -92,27 +93,6 @@ private slots:
     {
         m_view.reset();
         NotFoundWarning::setRecorder({});
-    }
-
-    void centred_data()
-    {
-        QTest::addColumn<QRect>("monitor");
-        QTest::addColumn<QSize>("dialog");
-        QTest::addColumn<QPoint>("topLeft");
-        QTest::newRow("primary monitor") << QRect(0, 0, 1024, 768) << QSize(440, 130) << QPoint(292, 212);
-        QTest::newRow("odd sizes truncate") << QRect(0, 0, 1025, 769) << QSize(440, 130) << QPoint(292, 213);
-        QTest::newRow("second monitor on the right") << QRect(1920, 0, 1280, 1024) << QSize(400, 100) << QPoint(2360, 308);
-        QTest::newRow("monitor above the primary") << QRect(0, -900, 1600, 900) << QSize(400, 150) << QPoint(600, -650);
-        // Integer division truncates toward zero: -101 / 2 is -50, -31 / 3 is -10.
-        QTest::newRow("dialog larger than the monitor") << QRect(0, 0, 100, 100) << QSize(201, 131) << QPoint(-50, -10);
-    }
-
-    void centred()
-    {
-        QFETCH(QRect, monitor);
-        QFETCH(QSize, dialog);
-        QFETCH(QPoint, topLeft);
-        QCOMPARE(FindDialogPlacement::centred(monitor, dialog), topLeft);
     }
 
     void offMatch_data()
@@ -212,7 +192,7 @@ private slots:
         // Centred across the monitor, a third of the way down.
         const QRect monitor = m_view->screen()->geometry();
         QCOMPARE(dialog->frameGeometry().topLeft(),
-                 FindDialogPlacement::centred(monitor, dialog->frameGeometry().size()));
+                 WindowPlacement::centred(monitor, dialog->frameGeometry().size(), WindowPlacement::Height::UpperThird));
     }
 
     void seeding_data()

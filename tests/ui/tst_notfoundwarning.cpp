@@ -92,24 +92,6 @@ private slots:
         QCOMPARE(at, endsAt);
     }
 
-    void centred_data()
-    {
-        QTest::addColumn<QRect>("area");
-        QTest::addColumn<QSize>("outer");
-        QTest::addColumn<QPoint>("topLeft");
-        QTest::newRow("odd remainder truncated") << screen << QSize(207, 105) << QPoint(408, 331);
-        QTest::newRow("second screen") << QRect(1024, 0, 800, 600) << QSize(200, 100) << QPoint(1324, 250);
-        QTest::newRow("wider than the screen") << QRect(0, 0, 800, 600) << QSize(901, 100) << QPoint(-50, 250);
-    }
-
-    void centred()
-    {
-        QFETCH(QRect, area);
-        QFETCH(QSize, outer);
-        QFETCH(QPoint, topLeft);
-        QCOMPARE(ScreenCentring::centred(area, outer), topLeft);
-    }
-
     // Qt keeps the frame it measured until the next configure: a frame
     // measured while the window manager rebuilt it, or none on a window that
     // is already framed and active. The window moves once, one pixel, which
