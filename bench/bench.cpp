@@ -86,6 +86,9 @@ const QList<Gesture> gestures = {
     {"select-all", "Ctrl+A with the auto-copy, once loaded", false},
     {"paste", "another program (xclip) reads the clipboard after that Ctrl+A", false},
     {"shift-up", "Shift+Up with everything selected", false},
+    {"word-right", "Ctrl+Right from just before the first hidden break of a long line (the "
+                   "same place in a bare widget)", false},
+    {"double-click", "a double click on the word there", false},
     {"find-early", "Find Next for the word on the last line, at once after the pick", true},
     {"select-early", "Ctrl+A and a paste elsewhere at once after the pick; the length pasted "
                      "against the whole text's",
@@ -123,6 +126,8 @@ QList<Shape> shapes()
          [] { return shortLines(1'000'000); }, allShowers},
         {"one-line", "one 16 MB line", "one-line.txt", [] { return oneLine(16'000'000); },
          allShowers, 90},
+        {"one-run", "one 16 MB line without a space", "one-run.txt",
+         [] { return oneRun(16'000'000); }, {Shower::Program}},
         {"rtf", "RTF dictionary 16.7 MB", "dictionary.rtf", [] { return rtf(size); }, allShowers},
         {"table", "RTF, 20,000 unbordered rows", "table-unbordered.rtf",
          [] { return rtfTable(20'000, false); }, richShowers},
@@ -243,6 +248,8 @@ void printShape(const QString &label, const QMap<Shower, Figures> &results)
         {"pasteMs", "that paste takes, ms"},
         {"pastedMchars", "characters pasted, millions"},
         {"shiftUpStall", "Shift+Up with all selected, longest stall, ms"},
+        {"wordRightStall", "Ctrl+Right at a hidden break, longest stall, ms"},
+        {"doubleClickStall", "double click on the word there, longest stall, ms"},
         {"endEarlyStall", "Ctrl+End at once after the pick, longest stall, ms"},
         {"findFound", "find the last line's word at once after the pick"},
         {"findMs", "that find: until the word is selected, ms"},

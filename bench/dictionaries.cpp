@@ -115,6 +115,15 @@ QByteArray oneLine(qsizetype bytes)
     return text + lastWord;
 }
 
+QByteArray oneRun(qsizetype bytes)
+{
+    QByteArray text;
+    text.reserve(bytes + 256);
+    for (int i = 0; text.size() < bytes; ++i)
+        text += cyrillicWord(i);
+    return text + ' ' + lastWord;
+}
+
 QByteArray rtf(qsizetype bytes)
 {
     QByteArray text = rtfHeader;

@@ -21,6 +21,8 @@ QByteArray shortLines(int lines);
 
 // One line of at least bytes bytes: words separated by spaces, no line end.
 QByteArray oneLine(qsizetype bytes);
+// One line of letters with no space at all: a single word of bytes, then lastWord.
+QByteArray oneRun(qsizetype bytes);
 
 // RTF as word processors write a dictionary: font and colour tables, bold
 // coloured headwords, italic notes, Cyrillic as \'hh escapes, one paragraph a

@@ -5,6 +5,7 @@
 #include "bench/stallwatch.h"
 #include "catalogue/catalogue.h"
 #include "common/cp1251.h"
+#include "document/blockmarks.h"
 #include "document/documentloader.h"
 #include "ui/aboutwindow.h"
 #include "ui/adddictionarydialog.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMap>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -485,6 +487,54 @@ int measureGestures(Shower shower, const QString &file, const QStringList &gestu
     if (wanted(gestures, "shift-up"))
         print({{"shiftUpStall",
                 bench.gesture([&] { sendKey(keys, Qt::Key_Up, Qt::ShiftModifier); }, "shiftUp")}});
+    if (wanted(gestures, "word-right") || wanted(gestures, "double-click")) {
+        auto *plain = qobject_cast<QPlainTextEdit *>(keys);
+        auto *rich = qobject_cast<QTextEdit *>(keys);
+        QTextDocument *document = plain ? plain->document() : rich->document();
+        // Just before the end of the first piece of a line shown in pieces;
+        // where there is none (a bare widget), the same place of the text.
+        int at = 4093;
+        for (QTextBlock block = document->begin(); block.next().isValid(); block = block.next()) {
+            if (block.next().blockFormat().boolProperty(BlockMarks::lineContinuation)) {
+                at = block.position() + block.length() - 4;
+                break;
+            }
+        }
+        QTextCursor place(document);
+        place.setPosition(std::min(at, document->characterCount() - 1));
+        const auto goThere = [&] {
+            if (plain) {
+                plain->setTextCursor(place);
+                plain->ensureCursorVisible();
+            } else {
+                rich->setTextCursor(place);
+                rich->ensureCursorVisible();
+            }
+        };
+        if (wanted(gestures, "word-right")) {
+            bench.gesture(goThere);
+            print({{"wordRightStall",
+                    bench.gesture([&] { sendKey(keys, Qt::Key_Right, Qt::ControlModifier); },
+                                  "wordRight")}});
+        }
+        if (wanted(gestures, "double-click")) {
+            bench.gesture(goThere);
+            QWidget *viewport = plain ? plain->viewport() : rich->viewport();
+            const QRect caret = plain ? plain->cursorRect(place) : rich->cursorRect(place);
+            const QPoint inside = caret.center() + QPoint(2, 0);
+            print({{"doubleClickStall", bench.gesture([&] {
+                        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                                  QEvent::MouseButtonDblClick,
+                                                  QEvent::MouseButtonRelease}) {
+                            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease
+                                ? Qt::NoButton : Qt::LeftButton;
+                            QMouseEvent event(type, inside, viewport->mapToGlobal(inside),
+                                              Qt::LeftButton, held, Qt::NoModifier);
+                            QApplication::sendEvent(viewport, &event);
+                        }
+                    }, "doubleClick")}});
+        }
+    }
     bench.printPings();
     return 0;
 }
