@@ -149,7 +149,10 @@ private slots:
     }
 
     // The first read ends right after a whole word's letters: the next
-    // character decides whether it is a word of its own.
+    // character decides whether it is a word of its own. (The plain builder
+    // holds the text after the last space back, unless it runs over some
+    // thousand characters: a long run is what ends the text in a word's
+    // letters. The RTF reader keeps a paragraph or a cell until its end.)
     void findNext_wholeWordWhereTheFirstReadEnds_waitsForTheNextCharacter_data()
     {
         QTest::addColumn<QByteArray>("before"); // what the first read takes
@@ -161,15 +164,12 @@ private slots:
         QTest::newRow("plain, the word ends there")
             << QByteArray("a \xf1\xeb\xee\xe2\xee") << QByteArray(" b \xf1\xeb\xee\xe2\xee c\r\n")
             << ReadingMode::PlainText;
-        QTest::newRow("rich, the word goes on")
-            << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\pard x\\par \\pard a \xf1\xeb\xee\xe2\xee")
-            << QByteArray("\xf0\xfc b \xf1\xeb\xee\xe2\xee c\\par}") << ReadingMode::RichText;
         QTest::newRow("plain, a long run, the word goes on")
             << QByteArray(5000, ',') + "\xf1\xeb\xee\xe2\xee" << QByteArray("\xf0\xfc b \xf1\xeb\xee\xe2\xee c\r\n")
             << ReadingMode::PlainText;
-        QTest::newRow("rich, a long paragraph, the word goes on")
-            << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\pard x\\par \\pard ") + QByteArray("x ").repeated(5000) + "a \xf1\xeb\xee\xe2\xee"
-            << QByteArray("\xf0\xfc b \xf1\xeb\xee\xe2\xee c\\par}") << ReadingMode::RichText;
+        QTest::newRow("plain, a long run, the word ends there")
+            << QByteArray(5000, ',') + "\xf1\xeb\xee\xe2\xee" << QByteArray(" b \xf1\xeb\xee\xe2\xee c\r\n")
+            << ReadingMode::PlainText;
         QTest::newRow("rich table cell, the word goes on")
             << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl a \xf1\xeb\xee\xe2\xee")
             << QByteArray("\xf0\xfc\\cell\\row\\pard b \xf1\xeb\xee\xe2\xee c\\par}") << ReadingMode::RichText;
