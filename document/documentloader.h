@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/readingmode.h"
+#include "document/viewcapacity.h"
 
 #include <QByteArray>
 
@@ -21,8 +22,8 @@ struct LoadedDocument
 
 namespace DocumentLoader {
 
-// The view holds at most this many characters; a longer file is cut there.
-inline constexpr qsizetype capacity = 16'777'215;
+// The tools' loads cut a file where the view does.
+inline constexpr qsizetype capacity = ViewCapacity::characters;
 
 // Opens the file at path (Windows-1251 bytes, used as given) for reading.
 // Throws "Cannot open file %s" with the path as given.

@@ -1,7 +1,7 @@
 #include "document/documentreading.h"
 
 #include "document/plaintextbuilder.h"
-#include "document/plaintextdecoder.h"
+#include "document/plaintextdecoders.h"
 #include "document/rtf/rtfreader.h"
 
 #include <QIODevice>
@@ -41,7 +41,7 @@ class DocumentReading::PlainSink final : public Sink
 {
 public:
     PlainSink(QTextDocument *document, qsizetype capacity, PlainTextEncoding encoding)
-        : m_builder(document, capacity), m_decoder(PlainTextDecoder::create(encoding))
+        : m_builder(document, capacity), m_decoder(PlainTextDecoders::create(encoding))
     {
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/plaintextdecoder.h"
+#include "document/plaintextencoding.h"
 #include "document/readingmode.h"
 
 #include <QByteArray>

@@ -3,30 +3,19 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <memory>
-
 // Turns the bytes of a plain-text file into text with '\n' line ends, piece by
 // piece: CR LF, a lone LF and a lone CR each become one '\n'. The result does
 // not depend on where the pieces are cut. A 0 byte has no place in a text
 // document (it would end a C string in any program the text is copied to), so
 // it is shown as nullSymbol.
 //
-// One class per file encoding; the readers know only this interface, so a new
-// encoding is a new decoder and a change to create().
-// How a plain file's bytes are read: the program's own files are
-// Windows-1251 always; a dictionary is read in the encoding its bytes show
-// (DetectingTextDecoder).
-enum class PlainTextEncoding { Windows1251, FromContent };
-
+// One class per file encoding; the readers take theirs from PlainTextDecoders
+// and know only this interface.
 class PlainTextDecoder
 {
 public:
     // The character shown for a 0 byte: U+2400 SYMBOL FOR NULL.
     static constexpr char16_t nullSymbol = u'\u2400';
-
-    // The decoder of the program's own plain files (Windows-1251), or of a
-    // dictionary's.
-    static std::unique_ptr<PlainTextDecoder> create(PlainTextEncoding encoding = PlainTextEncoding::Windows1251);
 
     virtual ~PlainTextDecoder() = default;
 

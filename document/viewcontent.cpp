@@ -1,9 +1,9 @@
 #include "document/viewcontent.h"
 
 #include "common/failure.h"
-#include "document/documentloader.h"
 #include "document/documentreading.h"
 #include "document/documenttext.h"
+#include "document/viewcapacity.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>
@@ -51,7 +51,7 @@ qint64 ViewContent::ReadRate::sliceFor(qint64 ms) const
     return std::clamp(qint64(changeMs * sliceToChange), ms, longestSliceMs);
 }
 
-void ViewContent::ReadRate::took(qint64 bytes, qint64 ns)
+void ViewContent::ReadRate::noteRead(qint64 bytes, qint64 ns)
 {
     // A view lays out what a read added when the read ends: a piece of table
     // rows costs many times what a piece of dictionary lines does.
@@ -80,7 +80,7 @@ void ViewContent::readFor(DocumentReading &reading, ReadRate &rate, qint64 budge
         change.endEditBlock();
         rate.changeMs = double(clock.nsecsElapsed() - read) / 1e6;
     }
-    rate.took(done, clock.nsecsElapsed());
+    rate.noteRead(done, clock.nsecsElapsed());
 }
 
 ViewContent::ViewContent(QObject *parent)
@@ -97,7 +97,7 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
                        const Place &current, PlainTextEncoding encoding)
 {
     auto reading = std::make_unique<DocumentReading>(std::move(device), mode,
-                                                     DocumentLoader::capacity, encoding);
+                                                     ViewCapacity::characters, encoding);
     ReadRate readRate;
     readFor(*reading, readRate, firstScreenMs, firstScreenCharacters);
     if (reading->state() == DocumentReading::State::Failed)
@@ -330,5 +330,5 @@ void ViewContent::endReading()
     if (m_document.get() != read)
         return; // a wait loaded another file
     if (done->truncated())
-        emit loadCut(Messages::fileCut(name, DocumentLoader::capacity));
+        emit loadCut(Messages::fileCut(name, ViewCapacity::characters));
 }

@@ -2,7 +2,7 @@
 
 #include "document/layouthold.h"
 #include "document/layoutpacer.h"
-#include "document/plaintextdecoder.h"
+#include "document/plaintextencoding.h"
 #include "document/readingmode.h"
 
 #include <QObject>
@@ -131,7 +131,7 @@ private:
         qint64 bytesFor(qint64 ms) const;
         // How long a slice of at least ms should read, going by changeMs.
         qint64 sliceFor(qint64 ms) const;
-        void took(qint64 bytes, qint64 ns);
+        void noteRead(qint64 bytes, qint64 ns);
     };
 
     // Someone waits for a part of the text.

@@ -2,6 +2,7 @@
 
 #include "common/cp1251.h"
 #include "common/failure.h"
+#include "document/documentloader.h"
 #include "document/documentreading.h"
 #include "document/documenttext.h"
 #include "document/viewcontent.h"

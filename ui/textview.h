@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/documentloader.h"
-#include "document/plaintextdecoder.h"
+#include "document/plaintextencoding.h"
+#include "document/readingmode.h"
 
 #include <QColor>
 #include <QFont>

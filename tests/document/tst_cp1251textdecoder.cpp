@@ -1,4 +1,5 @@
 #include "document/cp1251textdecoder.h"
+#include "document/plaintextdecoders.h"
 #include "support/testmain.h"
 
 #include <QtTest>
@@ -70,7 +71,7 @@ private slots:
     // program's plain files as Windows-1251.
     void create_decodesWindows1251()
     {
-        const auto decoder = PlainTextDecoder::create();
+        const auto decoder = PlainTextDecoders::create();
         QString out;
         decoder->feed("\xcf\xf0\xe8\r", out);
         decoder->feed("\n\xe2\xe5\xf2", out);

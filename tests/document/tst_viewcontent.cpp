@@ -1,5 +1,5 @@
 #include "common/failure.h"
-#include "document/documentloader.h"
+#include "document/viewcapacity.h"
 #include "document/viewcontent.h"
 #include "support/failingdevice.h"
 #include "support/failureof.h"
@@ -334,10 +334,10 @@ private slots:
         line += "\r\n";
         ViewContent content;
         QSignalSpy cut(&content, &ViewContent::loadCut);
-        content.load(bufferOf(line.repeated(DocumentLoader::capacity / 99 + 1000)),
+        content.load(bufferOf(line.repeated(ViewCapacity::characters / 99 + 1000)),
                      ReadingMode::PlainText, "словарь.txt", {});
         content.finishLoading();
-        QCOMPARE(content.document()->characterCount() - 1, DocumentLoader::capacity);
+        QCOMPARE(content.document()->characterCount() - 1, ViewCapacity::characters);
         QCOMPARE(cut.count(), 0);
         QTRY_COMPARE(cut.count(), 1);
         QCOMPARE(cut.at(0).at(0).toString(),

@@ -2,7 +2,7 @@
 #include "common/failure.h"
 #include "common/messages.h"
 #include "document/blockmarks.h"
-#include "document/documentloader.h"
+#include "document/viewcapacity.h"
 #include "document/documenttext.h"
 #include "document/rtf/rtfreader.h"
 #include "support/failingdevice.h"
@@ -920,16 +920,16 @@ private slots:
         QByteArray line(98, 'w');
         line += "\r\n";
         auto buffer = std::make_unique<QBuffer>();
-        buffer->setData(line.repeated(DocumentLoader::capacity / 99 + 1000));
+        buffer->setData(line.repeated(ViewCapacity::characters / 99 + 1000));
         QVERIFY(buffer->open(QIODevice::ReadOnly));
         TextView view;
         QSignalSpy cut(&view, &TextView::loadCut);
         view.load(std::move(buffer), ReadingMode::PlainText, "словарь.txt");
         QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 120000);
-        QCOMPARE(view.document()->characterCount() - 1, DocumentLoader::capacity);
+        QCOMPARE(view.document()->characterCount() - 1, ViewCapacity::characters);
         QCOMPARE(cut.count(), 1);
         QCOMPARE(cut.at(0).at(0).toString(),
-                 Messages::fileCut(u"словарь.txt"_qs, DocumentLoader::capacity));
+                 Messages::fileCut(u"словарь.txt"_qs, ViewCapacity::characters));
     }
 
     void setViewFont_plainTextFollows()
