@@ -6,8 +6,39 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QRubberBand>
+#include <QStyleFactory>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
+
+namespace {
+
+// The application's style, with a frame in the highlight colour around a tool
+// button that has the keyboard's focus: Fusion only tints a flat button then,
+// which is hard to see at a glance.
+class FocusFrameStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ToolButton || !(option->state & State_HasFocus)
+            || !(option->state & State_KeyboardFocusChange))
+            return;
+        painter->save();
+        painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+} // namespace
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -15,6 +46,9 @@ TearOffToolBar::TearOffToolBar(const QString &title, QWidget *parent) : QToolBar
 {
     setMovable(false);
     setFloatable(false);
+    // A style of the application's kind of its own, which the proxy owns.
+    m_buttonStyle = new FocusFrameStyle(QStyleFactory::create(QApplication::style()->name()));
+    m_buttonStyle->setParent(this);
     // The extension button is made with the toolbar; Qt gives it no name.
     if (auto *extension = findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
         extension->setAccessibleName(QStringLiteral("Остальные кнопки"));
@@ -30,6 +64,7 @@ void TearOffToolBar::takeKeyboard(QWidget *control)
     // Qt's toolbar keeps its buttons out of the focus order.
     if (qobject_cast<QToolButton *>(control)) {
         control->setFocusPolicy(Qt::TabFocus);
+        control->setStyle(m_buttonStyle);
         control->installEventFilter(this);
     }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QRubberBand;
+class QStyle;
 
 // A toolbar that can be torn off its window: a left press on a free part of it
 // (no button, no chooser) starts moving it at once, an outline follows the
@@ -58,4 +59,6 @@ private:
     std::unique_ptr<QRubberBand> m_outline;
     QPoint m_pressOffset; // from the toolbar's top-left to the press point
     QWidget *m_floatWindow = nullptr;
+    // Draws the focus frame of the buttons.
+    QStyle *m_buttonStyle = nullptr;
 };
