@@ -12,10 +12,6 @@
 
 namespace {
 
-// Qt's rich-text layout runs its background steps on a timer of this interval
-// (its other timer, which reports the document's size, has none).
-constexpr int backgroundLayoutIntervalMs = 10;
-
 constexpr int minStride = 1024;
 constexpr int maxStride = 1 << 20;
 
@@ -62,7 +58,7 @@ void LayoutPacer::attach()
     // Looked up, not asked for: documentLayout() would make one.
     auto *layout = m_document->findChild<QAbstractTextDocumentLayout *>(
         QString(), Qt::FindDirectChildrenOnly);
-    if (!layout || !layout->inherits("QTextDocumentLayout"))
+    if (!layout || !layout->inherits(richLayoutClass))
         return;
     m_layout = layout;
     m_layout->installEventFilter(this);
@@ -89,9 +85,11 @@ bool LayoutPacer::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-bool LayoutPacer::isBackgroundLayoutTimer(QObject *layout, int timerId) const
+bool LayoutPacer::isBackgroundLayoutTimer(QObject *layout, int timerId)
 {
-    const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
+    if (!layout->inherits(richLayoutClass))
+        return false;
+    const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(layout->thread());
     if (!dispatcher)
         return false;
     const QList<QAbstractEventDispatcher::TimerInfo> timers = dispatcher->registeredTimers(layout);

@@ -19,12 +19,22 @@ class QTextDocument;
 //
 // Only Qt's rich-text layout is paced: a document with another layout (the
 // plain-text one lays a block out when it is shown) or none is left alone.
+//
+// Qt has no word for its background layout: the pacer knows it by the
+// layout's class and its timer's interval, both Qt's own choices (Qt 6.4's
+// QTextDocumentLayout starts its background steps on a timer of 10 ms; the
+// other timer it keeps, which reports the document's size, has none). A Qt
+// that names or times them otherwise fails tst_layoutpacer's
+// backgroundLayout_recognisedOnThisQt, which says what it looked for.
 class LayoutPacer : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr qint64 sliceMs = 8;
+    // How Qt's rich-text layout and its background timer are recognised.
+    static constexpr const char *richLayoutClass = "QTextDocumentLayout";
+    static constexpr int backgroundLayoutIntervalMs = 10;
 
     explicit LayoutPacer(QObject *parent = nullptr);
     ~LayoutPacer() override;
@@ -39,6 +49,10 @@ public:
     // move on, say for want of a width): nobody need wait for it then.
     bool layOutFor(qint64 budgetMs);
 
+    // timerId is the background layout's timer of layout, Qt's rich-text
+    // layout (as the pacer tells it).
+    static bool isBackgroundLayoutTimer(QObject *layout, int timerId);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -46,7 +60,6 @@ private:
     void attach();
     void detach();
     int laidOutBlocks() const;
-    bool isBackgroundLayoutTimer(QObject *layout, int timerId) const;
 
     QPointer<QTextDocument> m_document;
     QPointer<QAbstractTextDocumentLayout> m_layout;

@@ -3,6 +3,7 @@
 #include "support/rtfdocument.h"
 #include "support/testmain.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
@@ -40,6 +41,33 @@ class TestLayoutPacer : public QObject
     Q_OBJECT
 
 private slots:
+    // The pacer knows Qt's background layout by the layout's class and its
+    // timer's interval, Qt's own choices: on a Qt that names or times them
+    // otherwise, this says what was looked for and what there is.
+    void backgroundLayout_recognisedOnThisQt()
+    {
+        const auto document = read(rows(600));
+        QAbstractTextDocumentLayout *layout = document->documentLayout();
+        QVERIFY2(layout->inherits(LayoutPacer::richLayoutClass),
+                 qPrintable(u"Qt's rich-text layout is no %1 on Qt %2 but a %3: see LayoutPacer"_qs.arg(
+                     LayoutPacer::richLayoutClass, qVersion(), layout->metaObject()->className())));
+        // A change of width lays out the beginning at once and starts the
+        // background steps for the rest.
+        document->setTextWidth(500);
+        QVERIFY(!isLaidOut(document->lastBlock()));
+        QStringList found;
+        bool recognised = false;
+        for (const auto &timer : QAbstractEventDispatcher::instance()->registeredTimers(layout)) {
+            found << u"%1 ms"_qs.arg(timer.interval);
+            recognised = recognised || LayoutPacer::isBackgroundLayoutTimer(layout, timer.timerId);
+        }
+        QVERIFY2(recognised,
+                 qPrintable(u"no background layout timer of %1 ms on the %2 of Qt %3 (its timers: %4): "
+                            "see LayoutPacer"_qs.arg(QString::number(LayoutPacer::backgroundLayoutIntervalMs),
+                                                     LayoutPacer::richLayoutClass, qVersion(),
+                                                     found.isEmpty() ? u"none"_qs : found.join(u", "))));
+    }
+
     void widthChange_laidOutToTheEnd_data()
     {
         QTest::addColumn<QByteArray>("rtf");
