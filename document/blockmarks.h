@@ -17,6 +17,12 @@ inline constexpr int tableSeam = QTextFormat::UserProperty + 0x5254;
 // in the text.
 inline constexpr int lineContinuation = QTextFormat::UserProperty + 0x4C43;
 
+// An empty table cell that stands beside a cell going on in the row below: a
+// cell too long for one row of a table part continues there (its first
+// paragraph marked lineContinuation), and the cells around it in the two rows
+// are left empty. The breaks before and after such a cell are not in the text.
+inline constexpr int cellFiller = QTextFormat::UserProperty + 0x4346;
+
 // Where a full piece of a long line is cut, the rest going to the next piece:
 // after the last space within reach characters of the end of shown (and after
 // from, where the line began), else at the end.

@@ -31,6 +31,14 @@ bool startsItsFrame(const QTextDocument &document, const QTextBlock &block)
     return frame->firstPosition() == position;
 }
 
+// The block is an empty cell beside a cell going on below, or the part of a
+// cell that goes on (BlockMarks::cellFiller).
+bool continuesCell(const QTextBlock &block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    return format.boolProperty(BlockMarks::cellFiller) || format.boolProperty(BlockMarks::lineContinuation);
+}
+
 // What the paragraph break at the end of block stands for in the text; none
 // when it stands for nothing. separator is its position; in a document
 // without tables every break is a paragraph mark.
@@ -47,8 +55,16 @@ std::optional<char16_t> breakAfter(const QTextDocument &document, const QTextBlo
             return std::nullopt;
         return u'\n';
     }
-    if (mark != beginningOfFrame)
-        return u'\n'; // a table's end: the line after it
+    // A cell that goes on in the row below, and the empty cells around it.
+    if (block.blockFormat().boolProperty(BlockMarks::cellFiller) || continuesCell(next))
+        return std::nullopt;
+    if (mark != beginningOfFrame) {
+        // A table's end: the line after it, unless the next part of a long
+        // table goes on with the cell this one ended in.
+        if (next.blockFormat().boolProperty(BlockMarks::tableSeam) && continuesCell(next.next()))
+            return std::nullopt;
+        return u'\n';
+    }
     const int nextPosition = separator + 1;
     auto *table = qobject_cast<QTextTable *>(document.frameAt(nextPosition));
     if (!table)

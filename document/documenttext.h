@@ -17,7 +17,9 @@ class QTextDocument;
 //   (U+FDD0-U+FDEF) where no break falls         => nothing
 //   the paragraph between two parts of a long
 //   table, the break before a line shown in
-//   pieces (document/blockmarks.h)               => nothing
+//   pieces, the breaks around the empty cells
+//   beside a cell that goes on in the row below
+//   (document/blockmarks.h)                      => nothing
 //   the empty paragraph Qt keeps before a table
 //   at the start of the text or of a cell         => nothing
 // A table reads as a spreadsheet or a text editor expects it pasted: a row on

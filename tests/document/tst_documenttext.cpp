@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QtTest>
 
 #include <memory>
@@ -73,6 +74,47 @@ std::unique_ptr<QTextDocument> continuedLine()
     cursor.insertText(u"two"_qs);
     cursor.insertBlock(QTextBlockFormat());
     cursor.insertText(u"three"_qs);
+    return document;
+}
+
+// "before", a table in parts (joined as the RTF reader joins them), "after".
+// Each part is rows of cells separated by "|": "-" is an empty cell beside a
+// cell going on below (BlockMarks::cellFiller), "+text" a cell going on from
+// the one above (its paragraph marked BlockMarks::lineContinuation).
+std::unique_ptr<QTextDocument> tableInParts(const QList<QStringList> &parts)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor cursor(document.get());
+    cursor.insertText(u"before"_qs);
+    for (qsizetype p = 0; p < parts.size(); ++p) {
+        if (p > 0) {
+            QTextBlockFormat seam;
+            seam.setProperty(BlockMarks::tableSeam, true);
+            cursor.setBlockFormat(seam);
+        }
+        const QStringList &rows = parts.at(p);
+        const int columns = int(rows.at(0).count(u'|')) + 1;
+        QTextTable *table = cursor.insertTable(int(rows.size()), columns);
+        for (int r = 0; r < rows.size(); ++r) {
+            const QStringList cells = rows.at(r).split(u'|');
+            for (int c = 0; c < columns; ++c) {
+                QTextCursor in = table->cellAt(r, c).firstCursorPosition();
+                QString text = cells.at(c);
+                QTextBlockFormat format;
+                if (text == u"-"_qs) {
+                    format.setProperty(BlockMarks::cellFiller, true);
+                    text.clear();
+                } else if (text.startsWith(u'+')) {
+                    format.setProperty(BlockMarks::lineContinuation, true);
+                    text.remove(0, 1);
+                }
+                in.setBlockFormat(format);
+                in.insertText(text);
+            }
+        }
+        cursor.setPosition(table->lastPosition() + 1);
+    }
+    cursor.insertText(u"after"_qs);
     return document;
 }
 
@@ -158,6 +200,42 @@ private slots:
         QCOMPARE(DocumentText::text(*document), u"one two\nthree"_qs);
         // A range across the piece's edge has no break either.
         QCOMPARE(DocumentText::text(*document, 2, 5), u"e tw"_qs);
+    }
+
+    // A cell too long for one row of a table part goes on in the row below,
+    // or in the next part: the text reads it as the one cell it is.
+    void text_cellGoingOnBelow_oneCell_data()
+    {
+        QTest::addColumn<QList<QStringList>>("parts");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("in the row below") << QList<QStringList>{{u"a|lo|-"_qs, u"-|+ng|c"_qs, u"d|e|f"_qs}}
+                                          << u"before\na\tlong\tc\nd\te\tf\nafter"_qs;
+        QTest::newRow("first column, over three rows")
+            << QList<QStringList>{{u"lo|-"_qs, u"+n|-"_qs, u"+g|b"_qs}} << u"before\nlong\tb\nafter"_qs;
+        QTest::newRow("one column") << QList<QStringList>{{u"lo"_qs, u"+ng"_qs}} << u"before\nlong\nafter"_qs;
+        QTest::newRow("in the next part")
+            << QList<QStringList>{{u"x|y|z"_qs, u"a|lo|-"_qs}, {u"-|+ng|c"_qs}} << u"before\nx\ty\tz\na\tlong\tc\nafter"_qs;
+        QTest::newRow("last column, in the next part")
+            << QList<QStringList>{{u"a|lo"_qs}, {u"-|+ng"_qs, u"b|c"_qs}} << u"before\na\tlong\nb\tc\nafter"_qs;
+        QTest::newRow("parts without a cell going on")
+            << QList<QStringList>{{u"a|b"_qs}, {u"c|d"_qs}} << u"before\na\tb\nc\td\nafter"_qs;
+    }
+
+    void text_cellGoingOnBelow_oneCell()
+    {
+        QFETCH(QList<QStringList>, parts);
+        QFETCH(QString, text);
+        const auto document = tableInParts(parts);
+        QCOMPARE(DocumentText::text(*document), text);
+        // The index, taken whole, and a range across the cell's edge.
+        DocumentTextIndex index;
+        index.update(*document);
+        QCOMPARE(index.text(), text);
+        const QTextCursor lo = document->find(u"lo"_qs, 0, QTextDocument::FindCaseSensitively);
+        const QTextCursor ng = document->find(u"ng"_qs, 0, QTextDocument::FindCaseSensitively);
+        if (!lo.isNull() && !ng.isNull())
+            QCOMPARE(DocumentText::text(*document, lo.selectionStart() + 1, ng.selectionEnd() - lo.selectionStart() - 2),
+                     u"on"_qs);
     }
 
     void text_emptyAndOutOfRange()
