@@ -29,6 +29,9 @@ QAccessibleInterface *programInterface(const QString &className, QObject *object
     }
     if (className == u"ShadowLabel")
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::StaticText);
+    // The main window is a plain widget, which Qt presents as a filler.
+    if (className == u"MainWindow")
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;
 }
 
@@ -107,7 +110,9 @@ QString ViewAccessible::text(QAccessible::Text type) const
 {
     switch (type) {
     case QAccessible::Name:
-        return editor()->accessibleName().isEmpty() ? m_view->shownName() : editor()->accessibleName();
+        // The editor that shows nothing now (the view keeps one of each kind)
+        // has no name of what the view shows.
+        return m_view->focusProxy() == editor() ? m_view->shownName() : QString();
     case QAccessible::Value:
         return wholeText().toString();
     default:

@@ -21,8 +21,9 @@ class ViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 public:
     ViewAccessible(QAbstractScrollArea *editor, TextView *view);
 
-    // Makes Qt ask for this interface for the view's editors, and for a named
-    // static text for the about window's painted title; installed once.
+    // Makes Qt ask for this interface for the view's editors, for a named
+    // static text for the about window's painted title and for a window for
+    // the main window; installed once.
     static void install();
 
     void *interface_cast(QAccessible::InterfaceType type) override;

@@ -9,6 +9,7 @@
 
 #include "talvirversion.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QComboBox>
 #include <QFile>
@@ -118,6 +119,7 @@ private slots:
         QAccessibleInterface *accessible = accessibleView(*window.view());
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Начальная страница"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
         QVERIFY(accessible->state().readOnly);
         QVERIFY(accessible->state().multiLine);
 
@@ -162,6 +164,10 @@ private slots:
         QCOMPARE(textInterface->text(0, textInterface->characterCount()), text);
         QCOMPARE(DocumentText::text(*shown.view->document()), text);
         QCOMPARE(accessibleView(*shown.view)->text(QAccessible::Name), file);
+        // The view's other editor, hidden, shows nothing and is named nothing.
+        for (auto *editor : shown.view->findChildren<QAbstractScrollArea *>())
+            if (editor != shown.view->focusProxy())
+                QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name), QString());
     }
 
     // The caret and the selection are where the view has them, counted in
