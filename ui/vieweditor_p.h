@@ -235,10 +235,10 @@ private:
     // Left, Right and the word moves, with and without Shift, pass a hidden
     // break as if the line were one. Qt's own move stops there: a press that
     // passes no character (from one of the break's two positions to the
-    // other) is made again; a word move that stops inside a word cut by the
-    // break goes on from inside the word's far end, so that one press takes
-    // the whole word however many pieces it spans. The editor announces only
-    // where the caret ends up.
+    // other) or a word move that stops where no word starts is made again; a
+    // word move that stops inside a word cut by the break goes on from inside
+    // the word's far end, so that one press takes the whole word however many
+    // pieces it spans. The editor announces only where the caret ends up.
     void moveAcrossHiddenBreaks(QKeyEvent *event, Move move)
     {
         const QTextCursor start = this->textCursor();
@@ -255,7 +255,14 @@ private:
                     break;
                 if (hiddenBreakAt(before) == stop)
                     continue; // passed nothing
-                if (move != Move::Word || !breaksWord(*stop))
+                if (move != Move::Word)
+                    break;
+                // A word move stops at a break that starts a word: the move
+                // goes on from one that white space follows (as over any
+                // spaces) and from inside a word cut there.
+                if (characterAfter(*stop).isSpace())
+                    continue;
+                if (!breaksWord(*stop))
                     break;
                 const bool forward = after > before;
                 const Span word = wordAt(forward ? *stop + 1 : *stop - 1);

@@ -110,14 +110,23 @@ private:
         return QByteArray("abcdefghij").repeated(runLength / 10);
     }
 
-    // Loads a long line into the view, plain or rich: the unbroken run above,
-    // or words of four letters and a space ("word word ..."), whose pieces
-    // are cut after a space. Returns the text offset of the first hidden
-    // break (the end of the first piece).
-    int loadLongLine(TextView &view, bool rich, bool spaced)
+    enum class LongLine {
+        UnbrokenRun, // "start " + the run above + " end"
+        Words,       // "word word ...": the pieces are cut after a space
+        SpaceAtCut,  // "start ", letters to the first piece's end, then " end"
+    };
+
+    // Loads a long line into the view, plain or rich. Returns the text
+    // offset of the first hidden break (the end of the first piece).
+    int loadLongLine(TextView &view, bool rich, LongLine shape)
     {
-        const QByteArray line = spaced ? QByteArray("word ").repeated(4000)
-                                       : "start " + unbrokenRun() + " end";
+        const qsizetype piece = rich ? 8192 : 4096;
+        QByteArray line;
+        switch (shape) {
+        case LongLine::UnbrokenRun: line = "start " + unbrokenRun() + " end"; break;
+        case LongLine::Words: line = QByteArray("word ").repeated(4000); break;
+        case LongLine::SpaceAtCut: line = "start " + QByteArray(piece - 6, 'r') + " end"; break;
+        }
         const QByteArray bytes = rich ? "{\\rtf1\\ansi " + line + "\\par}" : line + "\r\n";
         view.load(write(rich ? "long.rtf" : "long.txt", bytes));
         if (!QTest::qWaitFor([&] { return !view.isLoading(); }, 20000))
@@ -559,7 +568,7 @@ private slots:
         QFETCH(int, caret);
         Window w;
         TextView &view = *w.view;
-        const int cut = loadLongLine(view, rich, spaced);
+        const int cut = loadLongLine(view, rich, spaced ? LongLine::Words : LongLine::UnbrokenRun);
         QVERIFY(cut > 0);
         QCOMPARE(view.isRich(), rich);
         // Positions after the break are one on from their text offsets.
@@ -590,14 +599,18 @@ private slots:
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<int>("start"); // from the first break
         QTest::addColumn<int>("caret"); // from the start of the text
-        QTest::addColumn<QString>("selected");
-        const QString run = QString::fromLatin1(unbrokenRun());
+        QTest::addColumn<bool>("spaceAtCut"); // LongLine::SpaceAtCut, else UnbrokenRun
         const int afterRun = runStart + runLength + 1; // the start of "end"
+        const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+        const Qt::KeyboardModifiers ctrlShift(Qt::ControlModifier | Qt::ShiftModifier);
         for (const bool rich : {false, true}) {
             const QByteArray layout = rich ? "rich, " : "plain, ";
-            QTest::newRow(layout + "Ctrl+Right before the break") << rich << int(Qt::Key_Right) << Qt::KeyboardModifiers(Qt::ControlModifier) << -3 << afterRun << QString();
-            QTest::newRow(layout + "Ctrl+Left after the break") << rich << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ControlModifier) << 3 << runStart << QString();
-            QTest::newRow(layout + "Ctrl+Shift+Left after the break") << rich << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << 3 << runStart << QString();
+            QTest::newRow(layout + "Ctrl+Right before the break") << rich << int(Qt::Key_Right) << ctrl << -3 << afterRun << false;
+            QTest::newRow(layout + "Ctrl+Left after the break") << rich << int(Qt::Key_Left) << ctrl << 3 << runStart << false;
+            QTest::newRow(layout + "Ctrl+Shift+Left after the break") << rich << int(Qt::Key_Left) << ctrlShift << 3 << runStart << false;
+            // The next word starts after the space that begins the next piece.
+            const int endWord = (rich ? 8192 : 4096) + 1;
+            QTest::newRow(layout + "Ctrl+Right to a word after the space at the break") << rich << int(Qt::Key_Right) << ctrl << -3 << endWord << true;
         }
     }
 
@@ -608,10 +621,13 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(int, start);
         QFETCH(int, caret);
+        QFETCH(bool, spaceAtCut);
         Window w;
         TextView &view = *w.view;
-        const int cut = loadLongLine(view, rich, false);
-        QVERIFY(cut > runStart && cut < runStart + runLength);
+        const int cut = loadLongLine(view, rich, spaceAtCut ? LongLine::SpaceAtCut : LongLine::UnbrokenRun);
+        QVERIFY(cut > runStart);
+        if (spaceAtCut)
+            QCOMPARE(DocumentText::text(*view.document()).mid(cut, 4), u" end"_qs);
         const int from = start < 0 ? cut + start : cut + start + 1;
         view.select(from, 0);
         QTest::keyClick(shownEditor(view), Qt::Key(key), modifiers);
@@ -646,7 +662,7 @@ private slots:
         QFETCH(int, at);
         Window w;
         TextView &view = *w.view;
-        const int cut = loadLongLine(view, rich, false);
+        const int cut = loadLongLine(view, rich, LongLine::UnbrokenRun);
         QVERIFY(cut > runStart && cut < runStart + runLength);
         const int position = at < 0 ? cut + at : cut + at + 1;
         const QPoint point = characterPoint(view, position);
