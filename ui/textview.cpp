@@ -249,11 +249,11 @@ TextView::TextView(QWidget *parent) : QWidget(parent), d(std::make_unique<Privat
         }
     };
     zoomKeys({QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
-              QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
+              QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus)},
              [this] { zoomBy(1); });
-    zoomKeys({QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},
+    zoomKeys({QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus)},
              [this] { zoomBy(-1); });
-    zoomKeys({QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_0)},
+    zoomKeys({QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_0)},
              [this] { resetZoom(); });
     d->plain->viewport()->installEventFilter(this);
     d->rich->viewport()->installEventFilter(this);
