@@ -5,10 +5,12 @@
 #include "settings/fontsettings.h"
 #include "ui/aboutwindow.h"
 #include "ui/adddictionarydialog.h"
+#include "ui/crosssearchwindow.h"
 #include "ui/errorbox.h"
 #include "ui/fontdialog.h"
 #include "ui/notfoundwarning.h"
 #include "ui/quietmoment.h"
+#include "ui/searchablesections.h"
 #include "ui/sectionchooser.h"
 #include "ui/tearofftoolbar.h"
 #include "ui/textview.h"
@@ -34,6 +36,8 @@ const QByteArray helpFile = "\xd0\xe8\xe8\xe4 \xec\xe8.txt"; // "Риид ми.t
 constexpr QSize designClientSize(400, 391);
 constexpr QSize designOuterSize(408, 418);
 constexpr int minimumOuterWidth = 400;
+// The free end of the toolbar at the window's first width, inside its margin.
+constexpr int toolBarFreeEnd = 7;
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : MainWindow(Catalogue::readAtStart(), parent) {}
@@ -93,6 +97,14 @@ MainWindow::MainWindow(const Catalogue &catalogue, QWidget *parent) : QWidget(pa
     m_view->addAction(m_copyAction);
     connect(m_copyAction, &QAction::triggered, m_view, &TextView::copySelection);
 
+    // The search through every section, from anywhere in the main window
+    // (also while its toolbar button is not shown).
+    auto *crossSearchAction = new QAction(this);
+    crossSearchAction->setObjectName("crossSearchAction");
+    crossSearchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    addAction(crossSearchAction);
+    connect(crossSearchAction, &QAction::triggered, this, &MainWindow::showCrossSearch);
+
     connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
     // The view comes first in the focus order: it has the focus when the window
     // first becomes active.
@@ -150,6 +162,14 @@ void MainWindow::buildToolBar()
         ->setCheckable(true);
     addToolBarAction("font", QStringLiteral("Шрыфт"), "font", &MainWindow::chooseFont);
     addToolBarAction("addDictionary", QStringLiteral("Добавление словаря"), "add", &MainWindow::addDictionary);
+
+    // Beside the specified buttons, at the right end: the search through every
+    // section. The window's first width leaves no room for it; it shows once
+    // the window is wide enough, keeping the free end that tears the toolbar
+    // off (as wide as at the first width), and always while the toolbar floats.
+    QAction *searchAll = addToolBarAction("searchAll", QStringLiteral("Поиск по всем словарям"),
+                                          "searchall", &MainWindow::showCrossSearch);
+    m_toolBar->showOnlyWithRoom(searchAll, toolBarFreeEnd);
 }
 
 void MainWindow::buildFocusKeys()
@@ -235,17 +255,62 @@ void MainWindow::showFindDialog()
 
 void MainWindow::showChosenSection()
 {
-    guarded([this] {
-        const QString section = m_sectionChooser->currentText();
+    const QString section = m_sectionChooser->currentText();
+    guarded([this, &section] {
         m_catalogue.choose(section, [this, &section](const QByteArray &path) {
             m_view->load(path, section);
+            m_chosen = {section, path, m_view->document()};
         });
     });
+    if (m_crossSearch)
+        m_crossSearch->shownSectionChanged();
+}
+
+int MainWindow::shownSearchSection() const
+{
+    if (!m_chosen.document || m_chosen.document != m_view->document())
+        return -1;
+    for (int i = 0; i < m_searchSections.size(); ++i) {
+        if (m_searchSections[i].name == m_chosen.name && m_searchSections[i].path == m_chosen.path)
+            return i;
+    }
+    return -1;
+}
+
+void MainWindow::showCrossSearch()
+{
+    if (!m_crossSearch) {
+        m_crossSearch = new CrossSearchWindow(this);
+        m_searchSections = searchableSections(m_catalogue.names(), m_catalogue.files());
+        m_crossSearch->setSections(m_searchSections);
+        m_crossSearch->setShownSection([this] { return shownSearchSection(); });
+        connect(m_crossSearch, &CrossSearchWindow::hitChosen, this, &MainWindow::showSearchHit);
+        connect(m_crossSearch, &CrossSearchWindow::highlightChanged, m_view, &TextView::setHighlight);
+    }
+    m_crossSearch->showAndFocus();
+}
+
+void MainWindow::showSearchHit(int section, qsizetype position, qsizetype length)
+{
+    if (section < 0 || section >= m_searchSections.size())
+        return;
+    // The section is picked as its name is in the chooser; one on view
+    // already is not read again.
+    m_sectionChooser->setEditText(m_searchSections[section].name);
+    if (shownSearchSection() != section) {
+        showChosenSection();
+        if (shownSearchSection() != section)
+            return; // the error box has told why
+    }
+    // A section still being read shows the match once its text is in.
+    m_view->showRange(position, length);
 }
 
 void MainWindow::showHelp()
 {
     guarded([this] { m_view->load(helpFile, QStringLiteral("Справка")); });
+    if (m_crossSearch)
+        m_crossSearch->shownSectionChanged();
 }
 
 void MainWindow::showAbout()

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "search/sectionsearch.h"
 #include "settings/fontsettings.h"
 
+#include <QPointer>
+#include <QTextDocument>
 #include <QWidget>
 
 class AboutWindow;
 class AddDictionaryDialog;
+class CrossSearchWindow;
 class FontDialog;
 class QAction;
 class QComboBox;
@@ -51,6 +55,8 @@ public slots:
     void showFindDialog();
     void showChosenSection();
     void showHelp();
+    // Opens the search through every section, or brings it to the front.
+    void showCrossSearch();
     void showAbout();
     void chooseFont();
     void addDictionary();
@@ -59,6 +65,9 @@ public slots:
     // toolbar's chooser, from the toolbar back to the view. Tab stays the
     // view's own; on the toolbar it steps through the controls.
     void switchFocus();
+    // Shows a hit of the search through every section: the section picked
+    // as the chooser picks its name, the match selected and in view.
+    void showSearchHit(int section, qsizetype position, qsizetype length);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,6 +90,8 @@ private:
     int logicalDpi() const;
     void keepMinimumOuterWidth();
     void centreOnDesktop(QSize outerSize);
+    // The position among m_searchSections of the section on view, or -1.
+    int shownSearchSection() const;
 
     QFrame *m_bevel = nullptr;
     TearOffToolBar *m_toolBar = nullptr;
@@ -96,6 +107,16 @@ private:
     AboutWindow *m_aboutWindow = nullptr;
     AddDictionaryDialog *m_addDictionaryDialog = nullptr;
     FontDialog *m_fontDialog = nullptr;
+    CrossSearchWindow *m_crossSearch = nullptr;
+    QList<SearchSection> m_searchSections;
+    // What the chooser's last lookup put on view (the document while it is
+    // still the view's).
+    struct Chosen
+    {
+        QString name;
+        QByteArray path;
+        QPointer<const QTextDocument> document;
+    } m_chosen;
     int m_failedCloses = 0; // closes refused in a row because font.dat could not be written
     bool m_centredOnFrame = false; // once the real frame was known
 };

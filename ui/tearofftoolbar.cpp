@@ -42,6 +42,8 @@ public:
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 TearOffToolBar::TearOffToolBar(const QString &title, QWidget *parent) : QToolBar(title, parent)
 {
     setMovable(false);
@@ -209,10 +211,47 @@ void TearOffToolBar::tearOff(const QPoint &globalTopLeft)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(this);
     layout->addStretch();
+    placeRoomAction();
     show();
     m_floatWindow->resize(m_floatWindow->sizeHint());
     m_floatWindow->move(globalTopLeft);
     markAsToolbarWindow(m_floatWindow);
     m_floatWindow->show();
     emit tornOff();
+}
+
+void TearOffToolBar::showOnlyWithRoom(QAction *action, int freeEnd)
+{
+    m_roomAction = action;
+    m_freeEnd = freeEnd;
+    connect(action, &QObject::destroyed, this, [this] { m_roomAction = nullptr; });
+    placeRoomAction();
+}
+
+void TearOffToolBar::resizeEvent(QResizeEvent *event)
+{
+    QToolBar::resizeEvent(event);
+    placeRoomAction();
+}
+
+void TearOffToolBar::placeRoomAction()
+{
+    if (!m_roomAction)
+        return;
+    if (isFloating()) {
+        m_roomAction->setVisible(true);
+        return;
+    }
+    // The buttons and the chooser have fixed widths and no spacing between them.
+    const QMargins margins = layout()->contentsMargins();
+    int needed = margins.left() + margins.right() + m_freeEnd;
+    for (QAction *action : actions()) {
+        if (QWidget *widget = widgetForAction(action))
+            needed += std::max(widget->minimumWidth(), widget->sizeHint().width());
+        if (action == m_roomAction)
+            break;
+    }
+    const bool room = width() >= needed;
+    if (m_roomAction->isVisible() != room)
+        m_roomAction->setVisible(room);
 }

@@ -38,6 +38,12 @@ public:
     // the shown buttons and widgets, then the extension button when shown.
     QList<QWidget *> keyboardControls() const;
 
+    // Shows the button of action, the last one, only while the toolbar in its
+    // window has room for it with a free end of freeEnd pixels to spare behind
+    // it, so that a narrow window keeps its other buttons where they are and
+    // its free end to tear the toolbar off by; floating, it is always shown.
+    void showOnlyWithRoom(QAction *action, int freeEnd);
+
 signals:
     // The toolbar now floats in floatWindow().
     void tornOff();
@@ -49,8 +55,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeRoomAction();
     bool isFreeSpot(const QPoint &pos) const;
     static void markAsToolbarWindow(QWidget *window);
     void takeKeyboard(QWidget *control);
@@ -61,4 +69,7 @@ private:
     QWidget *m_floatWindow = nullptr;
     // Draws the focus frame of the buttons.
     QStyle *m_buttonStyle = nullptr;
+    // The button shown only where there is room (showOnlyWithRoom()).
+    QAction *m_roomAction = nullptr;
+    int m_freeEnd = 0;
 };

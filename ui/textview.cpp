@@ -6,6 +6,7 @@
 #include "document/documentreading.h"
 #include "document/documenttext.h"
 #include "document/viewcontent.h"
+#include "ui/matchhighlight.h"
 #include "ui/selectionmimedata.h"
 #include "ui/viewaccessible.h"
 #include "ui/viewpalette.h"
@@ -20,6 +21,7 @@
 #include <QWheelEvent>
 #include <QStackedLayout>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -68,6 +70,11 @@ struct TextView::Private
 
     // What a showRange() still waiting for its text waits with.
     std::unique_ptr<QObject> rangeWait;
+
+    // The search window's query, marked on screen; a pass of the event loop
+    // gathers the scrolls, resizes and growth that call for marking anew.
+    SearchQuery highlight;
+    QTimer highlightTimer;
 
     // The selection last announced, so that a change that moves both caret
     // and selection is announced once.
@@ -159,6 +166,10 @@ struct TextView::Private
         document->setDefaultFont(shown);
         const bool hadFocus = plain->hasFocus() || rich->hasFocus();
         quiet = true;
+        // Marks are cursors into the document they were made in, which may go
+        // once the editor lets it go; the next marking makes new ones.
+        plain->setExtraSelections({});
+        rich->setExtraSelections({});
         if (richText) {
             rich->setDocument(document.get());
             plain->setDocument(idlePlain.get());
@@ -208,6 +219,53 @@ struct TextView::Private
         lastAnchor = place.anchor;
         lastPosition = place.position;
         quiet = false;
+    }
+
+    // The positions [first, last] shown in the editor's viewport.
+    template <class Editor>
+    std::pair<int, int> visiblePositions(Editor *editor) const
+    {
+        const QRect area = editor->viewport()->rect();
+        return {editor->cursorForPosition(area.topLeft()).position(),
+                editor->cursorForPosition(area.bottomRight()).position()};
+    }
+
+    template <class Editor>
+    void markMatches(Editor *editor)
+    {
+        QList<QTextEdit::ExtraSelection> marks;
+        const QTextDocument *document = editor->document();
+        if (!highlight.text.isEmpty() && document == content.document().get()) {
+            const auto [first, last] = visiblePositions(editor);
+            const DocumentTextIndex &index = DocumentTextIndex::of(*document);
+            const qsizetype from = index.textIndex(first);
+            const qsizetype to = index.textIndex(last + 1);
+            QTextCharFormat format;
+            format.setBackground(MatchHighlight::background(
+                editor->palette().color(QPalette::Active, QPalette::Base)));
+            for (const TextMatch &match : MatchHighlight::matchesBetween(index.text(), from, to, highlight)) {
+                const qsizetype start = index.documentPosition(match.start);
+                const qsizetype end = index.documentPosition(match.end() - 1) + 1;
+                QTextCursor cursor(editor->document());
+                cursor.setPosition(int(start));
+                cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+                marks.append({cursor, format});
+            }
+        }
+        if (!marks.isEmpty() || !editor->extraSelections().isEmpty())
+            editor->setExtraSelections(marks);
+    }
+
+    void markMatches()
+    {
+        // The idle editor shows an empty document: it keeps no marks.
+        if (isRich) {
+            markMatches(rich);
+            plain->setExtraSelections({});
+        } else {
+            markMatches(plain);
+            rich->setExtraSelections({});
+        }
     }
 
     ViewContent::Place place() const
@@ -269,6 +327,23 @@ TextView::TextView(QWidget *parent) : QWidget(parent), d(std::make_unique<Privat
                 d->showAt(document, mode == ReadingMode::RichText, place);
             });
     connect(content, &ViewContent::grown, this, &TextView::grown);
+
+    // The marks follow what is on screen.
+    d->highlightTimer.setSingleShot(true);
+    d->highlightTimer.setInterval(0);
+    connect(&d->highlightTimer, &QTimer::timeout, this, [this] { d->markMatches(); });
+    const auto remark = [this] {
+        if (!d->highlight.text.isEmpty())
+            d->highlightTimer.start();
+    };
+    for (QAbstractScrollArea *editor : {static_cast<QAbstractScrollArea *>(d->plain),
+                                        static_cast<QAbstractScrollArea *>(d->rich)}) {
+        connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this, remark);
+        connect(editor->verticalScrollBar(), &QScrollBar::rangeChanged, this, remark);
+    }
+    connect(content, &ViewContent::grown, this, remark);
+    connect(content, &ViewContent::documentShown, this, remark);
+    connect(content, &ViewContent::documentRestored, this, remark);
     connect(content, &ViewContent::loadingChanged, this, &TextView::loadingChanged);
     connect(content, &ViewContent::loadFailed, this, &TextView::loadFailed);
     connect(content, &ViewContent::loadCut, this, &TextView::loadCut);
@@ -360,6 +435,9 @@ QFont TextView::shownFont() const
 
 bool TextView::eventFilter(QObject *watched, QEvent *event)
 {
+    // A resized viewport shows other lines: their matches are marked anew.
+    if (event->type() == QEvent::Resize && !d->highlight.text.isEmpty())
+        d->highlightTimer.start();
     if (event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
@@ -468,6 +546,28 @@ void TextView::copySelection() const
                              c.selectionEnd() - c.selectionStart()))
         return;
     QGuiApplication::clipboard()->setMimeData(d->selectionMimeData());
+}
+
+void TextView::setHighlight(const SearchQuery &query)
+{
+    const auto same = [](const SearchQuery &a, const SearchQuery &b) {
+        return a.text == b.text && a.caseSensitive == b.caseSensitive
+               && a.wholeWord == b.wholeWord && a.lineStart == b.lineStart;
+    };
+    if (same(query, d->highlight))
+        return;
+    d->highlight = query;
+    d->markMatches();
+}
+
+QList<std::pair<qsizetype, qsizetype>> TextView::highlightedRanges() const
+{
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    const auto selections = d->isRich ? d->rich->extraSelections() : d->plain->extraSelections();
+    for (const QTextEdit::ExtraSelection &mark : selections)
+        ranges.append({mark.cursor.selectionStart(),
+                       mark.cursor.selectionEnd() - mark.cursor.selectionStart()});
+    return ranges;
 }
 
 QRect TextView::characterRect(qsizetype position) const

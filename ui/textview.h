@@ -2,6 +2,7 @@
 
 #include "document/plaintextencoding.h"
 #include "document/readingmode.h"
+#include "search/sectionsearch.h"
 
 #include <QColor>
 #include <QFont>
@@ -116,6 +117,14 @@ public:
     // does not throw away what was copied. A selection that reaches the end of
     // a file still being read gives the text to the end of the file.
     void copySelection() const;
+
+    // Marks every match of query (the search window's) in the shown text with
+    // a soft background under the selection, which stays the selection; only
+    // what is on screen is marked, again as the view scrolls or the text
+    // grows. A query with no text marks nothing.
+    void setHighlight(const SearchQuery &query);
+    // The marked matches on screen now: start and length in positions.
+    QList<std::pair<qsizetype, qsizetype>> highlightedRanges() const;
 
 signals:
     // Every change of the selection or of the caret, whatever caused it.

@@ -137,9 +137,13 @@ private slots:
     {
         MainWindow window;
         showActive(window);
+        // The buttons shown: one that the window's width leaves out (the
+        // search through every section, at the first width) is not reached.
         QList<QWidget *> expected;
-        for (QAction *action : window.toolBar()->actions())
-            expected.append(window.toolBar()->widgetForAction(action));
+        for (QAction *action : window.toolBar()->actions()) {
+            if (action->isVisible())
+                expected.append(window.toolBar()->widgetForAction(action));
+        }
         QVERIFY(expected.size() >= 8);
         const qsizetype chooserAt = expected.indexOf(window.sectionChooser());
         QVERIFY(chooserAt >= 0);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -557,6 +558,45 @@ private slots:
         writeFile(helpName, "help");
         help->trigger();
         QCOMPARE(viewText(window), QStringLiteral("help"));
+    }
+
+    // The search through every section has a button after the eight of the
+    // design: at the window's first width there is no room for it, and the
+    // eight keep their places and the free end its width; wider, it follows
+    // the last of them; floating, it is there.
+    void toolbar_searchAllButton_onlyWhereThereIsRoom()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TearOffToolBar *toolBar = window.toolBar();
+        QToolButton *searchAll = button(window, "searchAllButton");
+        QCOMPARE(searchAll->toolTip(), QStringLiteral("Поиск по всем словарям"));
+        const QList<std::pair<const char *, int>> places = {
+            {"findButton", 0}, {"aboutButton", 249}, {"helpButton", 272}, {"exitButton", 295},
+            {"stayOnTopButton", 318}, {"fontButton", 341}, {"addDictionaryButton", 364}};
+        const auto checkPlaces = [&] {
+            for (const auto &[name, left] : places) {
+                QToolButton *placed = button(window, name);
+                QVERIFY2(placed->isVisible(), name);
+                QCOMPARE(placed->x() - toolBar->layout()->contentsMargins().left(), left);
+            }
+        };
+        QCOMPARE(window.width(), 400);
+        QTRY_VERIFY(!searchAll->isVisible());
+        checkPlaces();
+        QVERIFY(toolBar->childAt(toolBar->width() - 8, toolBar->height() / 2) == nullptr);
+
+        window.resize(window.width() + 40, window.height());
+        QTRY_VERIFY(searchAll->isVisible());
+        checkPlaces();
+        QCOMPARE(searchAll->x(), button(window, "addDictionaryButton")->geometry().right() + 1);
+        QVERIFY(toolBar->childAt(toolBar->width() - 3, toolBar->height() / 2) == nullptr);
+
+        window.resize(400, window.height());
+        QTRY_VERIFY(!searchAll->isVisible());
+        toolBar->tearOff(window.geometry().topLeft());
+        QTRY_VERIFY(searchAll->isVisible());
     }
 
     void toolbar_pressOnButton_doesNotTearOff()
