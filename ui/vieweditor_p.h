@@ -282,7 +282,8 @@ private:
     }
 
     // A double click selects the word under the pointer; a word that goes
-    // on past a hidden break is selected whole.
+    // on past a hidden break is selected whole. The text stays where it was
+    // under the pointer, though the word's far end may be off screen.
     void selectWordAcrossHiddenBreaks()
     {
         QTextCursor cursor = this->textCursor();
@@ -297,7 +298,10 @@ private:
         cursor.setPosition(forward ? std::max(word.end, cursor.selectionEnd())
                                    : std::min(word.start, cursor.selectionStart()),
                            QTextCursor::KeepAnchor);
+        QScrollBar *bar = this->verticalScrollBar();
+        const int scroll = bar->value();
         this->setTextCursor(cursor);
+        bar->setValue(scroll);
     }
 
     // The word that the character at position belongs to, or the empty span at

@@ -667,8 +667,11 @@ private slots:
         const int position = at < 0 ? cut + at : cut + at + 1;
         const QPoint point = characterPoint(view, position);
         QWidget *viewport = shownEditor(view)->viewport();
+        const int scroll = shownEditor(view)->verticalScrollBar()->value();
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
         QCOMPARE(view.selectedText(), QString::fromLatin1(unbrokenRun()));
+        // The word's end is far off: the text stays where it was clicked.
+        QCOMPARE(shownEditor(view)->verticalScrollBar()->value(), scroll);
     }
 
     void mouseDrag_acrossWords_growsByWords_data()
