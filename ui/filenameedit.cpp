@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -163,20 +164,32 @@ QString FileNameEdit::folderOfPreviousPick() const
     return QDir::currentPath();
 }
 
+FileNameEdit::DialogKind FileNameEdit::platformDialogKind()
+{
+    return QGuiApplication::platformName() == QLatin1String("windows") ? DialogKind::System
+                                                                        : DialogKind::Own;
+}
+
 void FileNameEdit::prepare(QFileDialog &dialog) const
 {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // The one filter reads "Все файлы (*.*)" and means every file, also one
-    // without an extension, which the pattern *.* would hide. With the details
-    // hidden the dialog shows the text before the last parentheses and matches
-    // the pattern inside them.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(QStringLiteral("Все файлы (*.*) (*)"));
+    if (m_dialogKind == DialogKind::System) {
+        // The one filter "Все файлы (*.*)": Windows' *.* matches every file,
+        // also one without an extension. The system's dialog has no
+        // read-only check box.
+        dialog.setNameFilter(QStringLiteral("Все файлы (*.*)"));
+    } else {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // The one filter reads "Все файлы (*.*)" and means every file, also one
+        // without an extension, which Qt's pattern *.* would hide. With the
+        // details hidden the dialog shows the text before the last parentheses
+        // and matches the pattern inside them.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setNameFilter(QStringLiteral("Все файлы (*.*) (*)"));
+        dialog.installEventFilter(new FitOnShow(&dialog, this));
+    }
     // One file, which need not exist.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-
-    dialog.installEventFilter(new FitOnShow(&dialog, this));
 
     const QString current = path();
     if (current.isEmpty()) {
@@ -191,9 +204,11 @@ void FileNameEdit::prepare(QFileDialog &dialog) const
     }
     // The path's folder is not there: the dialog opens where the previous pick
     // was, with the path as it stands in its name box (selectFile() would try to
-    // open the missing folder).
+    // open the missing folder); the system's dialog takes the file's name.
     dialog.setDirectory(folderOfPreviousPick());
-    if (auto *nameBox = dialog.findChild<QLineEdit *>("fileNameEdit"))
+    if (m_dialogKind == DialogKind::System)
+        dialog.selectFile(info.fileName());
+    else if (auto *nameBox = dialog.findChild<QLineEdit *>("fileNameEdit"))
         nameBox->setText(current);
 }
 

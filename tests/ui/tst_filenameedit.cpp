@@ -16,6 +16,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 void touch(const QString &path)
@@ -185,6 +187,56 @@ private slots:
         QCOMPARE(view.filters, QStringList{QStringLiteral("Все файлы (*.*)")});
         QCOMPARE(view.listed, (QStringList{"a.txt", "b c.rtf", "noext"}));
         QCOMPARE(view.fileMode, QFileDialog::AnyFile); // one file, which need not exist
+    }
+
+    // Windows gets the system's own open-file dialog, titled and filtered
+    // alike (its *.* matches every file); every other platform Qt's own,
+    // which shows the same text over the pattern that matches every file.
+    void browse_systemDialogOrQtsOwn_data()
+    {
+        QTest::addColumn<FileNameEdit::DialogKind>("kind");
+        QTest::addColumn<bool>("qtsOwn");
+        QTest::addColumn<QStringList>("filters");
+        QTest::newRow("the system's") << FileNameEdit::DialogKind::System << false
+                                      << QStringList{u"Все файлы (*.*)"_qs};
+        QTest::newRow("Qt's own") << FileNameEdit::DialogKind::Own << true
+                                  << QStringList{u"Все файлы (*.*) (*)"_qs};
+    }
+
+    void browse_systemDialogOrQtsOwn()
+    {
+        QFETCH(FileNameEdit::DialogKind, kind);
+        QFETCH(bool, qtsOwn);
+        QFETCH(QStringList, filters);
+        FileNameEdit edit;
+        edit.setDialogKind(kind);
+        edit.setText(at("dicts/a.txt"));
+        struct Prepared
+        {
+            QString title;
+            bool native = false, detailsHidden = false;
+            QStringList filters;
+            QFileDialog::FileMode fileMode = QFileDialog::ExistingFiles;
+            QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptSave;
+            QString folder;
+        };
+        std::optional<Prepared> prepared;
+        edit.setDialogRunner([&](QFileDialog &dialog) {
+            prepared = Prepared{dialog.windowTitle(), !dialog.testOption(QFileDialog::DontUseNativeDialog),
+                                dialog.testOption(QFileDialog::HideNameFilterDetails), dialog.nameFilters(),
+                                dialog.fileMode(), dialog.acceptMode(), dialog.directory().absolutePath()};
+            return int(QDialog::Rejected);
+        });
+        edit.browse();
+        QVERIFY(prepared);
+        QCOMPARE(prepared->title, u"Список"_qs);
+        QCOMPARE(prepared->native, !qtsOwn);
+        QCOMPARE(prepared->detailsHidden, qtsOwn);
+        QCOMPARE(prepared->filters, filters);
+        QCOMPARE(prepared->fileMode, QFileDialog::AnyFile); // one file, which need not exist
+        QCOMPARE(prepared->acceptMode, QFileDialog::AcceptOpen);
+        QCOMPARE(prepared->folder, at("dicts"));
+        QCOMPARE(edit.text(), at("dicts/a.txt"));
     }
 
     // The dialog opens over the window of the edit, not in the screen's
