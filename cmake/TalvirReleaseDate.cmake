@@ -2,6 +2,7 @@
 # CMakeLists.txt) in the forms the packaging files write it:
 #   TALVIR_RELEASE_DATE_CHANGELOG  "Tue, 15 Dec 2026 18:00:00 +0000" (Debian's changelog)
 #   TALVIR_RELEASE_DATE_MANUAL     "December 2026" (the manual page's header)
+#   TALVIR_RELEASE_YEAR            "2026" (the Windows version resource's copyright)
 if(NOT TALVIR_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
     message(FATAL_ERROR "TALVIR_RELEASE_DATE is \"${TALVIR_RELEASE_DATE}\", not a date of the form YYYY-MM-DD")
 endif()
@@ -47,3 +48,4 @@ list(GET _month_names ${_month_index} _month_name)
 set(TALVIR_RELEASE_DATE_CHANGELOG
     "${_weekday_name}, ${_release_day_text} ${_month_abbreviation} ${_release_year} 18:00:00 +0000")
 set(TALVIR_RELEASE_DATE_MANUAL "${_month_name} ${_release_year}")
+set(TALVIR_RELEASE_YEAR "${_release_year}")
