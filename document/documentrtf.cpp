@@ -168,8 +168,16 @@ void DocumentRtf::writeBlock(const QTextBlock &block, qsizetype position)
             return;
     }
 
+    if (table && format.boolProperty(BlockMarks::cellFiller))
+        return; // an empty cell beside a cell that goes on below
     if (table) {
         const QTextTableCell cell = table->cellAt(int(position));
+        if (format.boolProperty(BlockMarks::lineContinuation) && m_cellOpen && cell.column() == m_cellColumn) {
+            // A cell too long for one row goes on in the row below, or in the
+            // next part of the table: it stays the one cell of its row here.
+            m_table = table;
+            m_row = cell.row();
+        }
         enterContext(table, cell.row(), cell.column());
     } else {
         enterContext(nullptr, -1, -1);

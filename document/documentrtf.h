@@ -17,7 +17,8 @@ class QTextTable;
 //
 // Its text is the one text of the range (DocumentText): paragraphs, line
 // breaks and tabs; a table is an RTF table, each row with all its cells (those
-// outside the range empty), a cell over several rows merged. Each run says its
+// outside the range empty), a cell over several rows merged, a cell that goes
+// on in the row below (or the next part of a long table) one cell. Each run says its
 // font, size, bold, italic, underline, strike-out, colour, background and
 // raise; a paragraph its alignment and indents; a link is a HYPERLINK field.
 // Characters are Windows-1251 (\'hh) where the code page has them, \uN

@@ -2,6 +2,7 @@
 #include "document/documentrtf.h"
 #include "document/documenttext.h"
 #include "support/rtfdocument.h"
+#include "support/tableinparts.h"
 #include "support/testmain.h"
 
 #include <QTextBlock>
@@ -226,6 +227,35 @@ private slots:
         QVERIFY2(rtf.contains("first piece }{\\f0"), rtf.constData());
         QCOMPARE(rtf.count("\\row"), 2);
         QCOMPARE(tableCount(*back), 1);
+    }
+
+    // A cell too long for one row of a table part goes on in the row below or
+    // in the next part, beside empty filler cells: written as the one cell it is.
+    void cellGoingOnBelow_oneCell_data()
+    {
+        QTest::addColumn<QList<QStringList>>("parts");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("in the row below") << QList<QStringList>{{u"a|lo|-"_qs, u"-|+ng|c"_qs, u"d|e|f"_qs}}
+                                          << u"before\na\tlong\tc\nd\te\tf\nafter"_qs;
+        QTest::newRow("first column, over three rows")
+            << QList<QStringList>{{u"lo|-"_qs, u"+n|-"_qs, u"+g|b"_qs}} << u"before\nlong\tb\nafter"_qs;
+        QTest::newRow("in the next part")
+            << QList<QStringList>{{u"x|y|z"_qs, u"a|lo|-"_qs}, {u"-|+ng|c"_qs}} << u"before\nx\ty\tz\na\tlong\tc\nafter"_qs;
+        QTest::newRow("last column, in the next part")
+            << QList<QStringList>{{u"a|lo"_qs}, {u"-|+ng"_qs, u"b|c"_qs}} << u"before\na\tlong\nb\tc\nafter"_qs;
+    }
+
+    void cellGoingOnBelow_oneCell()
+    {
+        QFETCH(QList<QStringList>, parts);
+        QFETCH(QString, text);
+        const auto document = tableInParts(parts);
+        QCOMPARE(DocumentText::text(*document), text);
+        const QByteArray rtf = wholeRtf(*document);
+        const auto back = readBack(rtf);
+        QVERIFY(back);
+        QCOMPARE(DocumentText::text(*back), text);
+        QCOMPARE(rtf.count("\\row"), text.count(u'\n') - 1);
     }
 
     // Each call writes a paragraph or more and says when the RTF is whole; the
