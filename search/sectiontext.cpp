@@ -5,6 +5,7 @@
 #include "document/documentloader.h"
 #include "document/documentreading.h"
 #include "document/documenttext.h"
+#include "document/viewcapacity.h"
 #include "document/textsearch.h"
 #include "search/sectionsearch.h"
 
@@ -151,7 +152,7 @@ std::shared_ptr<const SectionText> SectionText::read(const QByteArray &path,
                                                      const std::atomic_bool &stop)
 {
     DocumentReading reading(DocumentLoader::open(path), readingModeFor(Cp1251::decode(path)),
-                            DocumentLoader::capacity);
+                            ViewCapacity::characters);
     while (reading.readPieces(4) == DocumentReading::State::Reading) {
         if (stop.load(std::memory_order_relaxed))
             return nullptr;
