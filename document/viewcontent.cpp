@@ -131,7 +131,7 @@ bool ViewContent::hasTextThrough(qsizetype through) const
     if (!m_reading)
         return true;
     // The reading turned to the other mode: its document is yet to be shown.
-    if (m_reading->document() != m_document)
+    if (through == wholeText || m_reading->document() != m_document)
         return false;
     const DocumentTextIndex &index = DocumentTextIndex::of(*m_document);
     // The text's character at through or the first one after it (positions
