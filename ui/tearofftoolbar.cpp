@@ -224,7 +224,6 @@ void TearOffToolBar::showOnlyWithRoom(QAction *action, int freeEnd)
 {
     m_roomAction = action;
     m_freeEnd = freeEnd;
-    connect(action, &QObject::destroyed, this, [this] { m_roomAction = nullptr; });
     placeRoomAction();
 }
 

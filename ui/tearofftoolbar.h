@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QToolBar>
 
 #include <memory>
@@ -70,6 +71,7 @@ private:
     // Draws the focus frame of the buttons.
     QStyle *m_buttonStyle = nullptr;
     // The button shown only where there is room (showOnlyWithRoom()).
-    QAction *m_roomAction = nullptr;
+    // Guarded: the action may end before the toolbar, or with it.
+    QPointer<QAction> m_roomAction;
     int m_freeEnd = 0;
 };
