@@ -674,6 +674,35 @@ private slots:
         QCOMPARE(shownEditor(view)->verticalScrollBar()->value(), scroll);
     }
 
+    // A drag grows by words once it leaves the word it began in; a word cut
+    // by a hidden break is one word, so a drag across the break inside it
+    // selects characters, as within any word.
+    void mouseDrag_inWordCutByBreak_oneWord_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::newRow("plain") << false;
+        QTest::newRow("rich") << true;
+    }
+
+    void mouseDrag_inWordCutByBreak_oneWord()
+    {
+        QFETCH(bool, rich);
+        const int to = 3; // from the break; the drag starts 3 before it
+        Window w;
+        TextView &view = *w.view;
+        const int cut = loadLongLine(view, rich, LongLine::UnbrokenRun);
+        QVERIFY(cut > runStart + 3);
+        const QPoint start = characterPoint(view, cut - 3);
+        view.select(cut - 3, 0);
+        QWidget *viewport = shownEditor(view)->viewport();
+        const QRect end = view.characterRect(cut + to + 1);
+        const QPoint target = viewport->mapFromGlobal(end.center());
+        sendMouse(viewport, QEvent::MouseButtonPress, start - QPoint(2, 0), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, target, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, target, Qt::NoButton);
+        QCOMPARE(view.selectedText(), DocumentText::text(*view.document()).mid(cut - 3, 3 + to));
+    }
+
     void mouseDrag_acrossWords_growsByWords_data()
     {
         QTest::addColumn<int>("from");
