@@ -22,6 +22,10 @@
 #include <thread>
 #include <tuple>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 Q_DECLARE_METATYPE(SearchQuery)
 Q_DECLARE_METATYPE(ReadingMode)
 
@@ -349,6 +353,26 @@ private slots:
         QCOMPARE(events, expected);
         QCOMPARE(hitCount, 8);
         QCOMPARE(sectionsWithHits, 3);
+    }
+
+    // A named pipe that nobody writes to is no file to read: the search
+    // reports it at once and goes on, rather than wait for it forever.
+    void search_namedPipe_reportedNotWaitedFor()
+    {
+#ifdef Q_OS_UNIX
+        const QString pipe = m_folder.filePath(u"труба.txt"_qs);
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        const QByteArray after = write(u"after.txt"_qs, cp1251(u"кот\r\n"_qs));
+        SectionSearch search;
+        const Outcome outcome = searchAll(search, {{u"A"_qs, cp1251(pipe)}, {u"B"_qs, after}}, {u"кот"_qs});
+        QFile::remove(pipe);
+        QCOMPARE(outcome.finishedCount, 1);
+        QCOMPARE(outcome.failures, (QList<QPair<int, QString>>{{0, Messages::cannotOpenFile(pipe)}}));
+        QCOMPARE(outcome.hitCount, 1);
+        QCOMPARE(outcome.hits.front().section, 1);
+#else
+        QSKIP("named pipes in a folder are a Unix thing");
+#endif
     }
 
     // Beyond the limit, hits are counted and not reported.
