@@ -312,6 +312,27 @@ private slots:
         QCOMPARE(hitLineTexts, lineTexts);
     }
 
+    // A match across the cut between two pieces of a long line covers the
+    // hidden break too, as the find dialog's does, so that the view selects
+    // the match whole.
+    void search_matchAcrossALongLinesCut_coversTheHiddenBreak()
+    {
+        const QString line = longLine(u"конец"_qs);
+        const QByteArray path = write(u"cut.txt"_qs, cp1251(line + u"\r\n"_qs));
+        const SearchQuery query{u" слово"_qs};
+        SectionSearch search;
+        search.setHitLimit(100000);
+        const Outcome outcome = searchAll(search, {{u"A"_qs, path}}, query);
+        const std::shared_ptr<QTextDocument> document = viewDocument(path);
+        QCOMPARE(positionsOf(outcome.hits), findDialogSteps(*document, query));
+        QCOMPARE(outcome.hitCount, line.count(query.text));
+        const auto across = std::find_if(outcome.hits.begin(), outcome.hits.end(),
+                                         [&](const SearchHit &hit) { return hit.length > query.text.size(); });
+        QVERIFY2(across != outcome.hits.end(), "no match crosses a cut: the fixture no longer shows it");
+        QCOMPARE(DocumentText::text(*document, across->position, across->length), query.text);
+        QCOMPARE(across->line, 1);
+    }
+
     // Several sections: hits in section order, then by position; a section
     // that cannot be read reports its message in its place, and the rest is
     // still searched.
