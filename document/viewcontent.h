@@ -88,9 +88,11 @@ public:
     // documentRestored()); so does the end of context. A wait for the whole
     // text (another program pasting a selection that runs on to the end of
     // the file) has the rest read slice after slice with the rich layout held
-    // back, laid out again, in slices, once it is in; a wait for a position
+    // back, laid out again, in slices, once it is in. A wait for a position
     // within it leaves the reading at its pace, which keeps the layout up with
-    // it, so that the view can show that position at once.
+    // it: let go, a held layout starts again from the document's start, and
+    // showing that position would lay out everything before it at once (1 to
+    // 3 s on a rich dictionary of 17 MB).
     void whenTextThrough(qsizetype through, QObject *context, std::function<void()> ready);
 
     // Someone waits for the whole text: the rich layout is held back meanwhile.

@@ -282,6 +282,27 @@ private slots:
         QVERIFY(content.hasTextThrough(ViewContent::wholeText));
     }
 
+    // A wait for a position leaves the rich layout to keep up with the
+    // reading, so that the position can be shown at once.
+    void whenTextThrough_aPosition_layoutNotHeld()
+    {
+        QByteArray rtf("{\\rtf1\\ansi ");
+        for (int i = 0; i < 4000; ++i)
+            rtf += "\\trowd\\cellx2000\\cellx5000\\pard\\intbl w" + QByteArray::number(i)
+                   + "\\cell meaning\\cell\\row\n";
+        ViewContent content;
+        content.load(bufferOf(rtf + "\\pard last\\par}"), ReadingMode::RichText, "big.rtf", {});
+        QVERIFY(content.isLoading());
+        const std::shared_ptr<QTextDocument> document = content.document();
+        QObject waiter;
+        bool ready = false;
+        content.whenTextThrough(document->characterCount() + 1000, &waiter, [&] { ready = true; });
+        QVERIFY(!content.isWholeTextWanted());
+        QVERIFY(document->isLayoutEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(ready, 30000);
+        QVERIFY(document->isLayoutEnabled());
+    }
+
     void whenTextThrough_dropped_neverCalled_data()
     {
         QTest::addColumn<bool>("newLoad"); // else the waiter goes
