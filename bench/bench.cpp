@@ -133,6 +133,10 @@ QList<Shape> shapes()
          [] { return rtfTable(20'000, false); }, richShowers},
         {"tables", "RTF, 2,000 ten-row tables with text between", "tables.rtf",
          [] { return rtfTables(2'000, 10, 17'700'000); }, richShowers},
+        {"long-cells", "RTF, 20 rows of 8 cells of 8,000 letters without a space", "long-cells-8.rtf",
+         [] { return rtfLongCells(20, 8, 8000); }, richShowers},
+        {"long-cells-32", "RTF, 20 rows of 32 cells of 8,000 letters without a space", "long-cells-32.rtf",
+         [] { return rtfLongCells(20, 32, 8000); }, richShowers},
         {"pictures", "RTF, 2,000 small pictures", "pictures.rtf",
          [] { return rtfPictures(2'000); }, richShowers},
     };

@@ -159,6 +159,22 @@ QByteArray rtfTables(int tables, int rows, qsizetype bytes)
     return text + rtfEnd;
 }
 
+QByteArray rtfLongCells(int rows, int columns, int length)
+{
+    QByteArray row = "\\trowd";
+    for (int c = 1; c <= columns; ++c)
+        row += "\\cellx" + QByteArray::number(c * 9000 / columns);
+    QByteArray text = rtfHeader;
+    text.reserve(qsizetype(rows) * columns * (length + 8) + 4096);
+    for (int r = 0; r < rows; ++r) {
+        text += row + "\n\\pard\\intbl ";
+        for (int c = 0; c < columns; ++c)
+            text += QByteArray(length, char('a' + (r * columns + c) % 26)) + "\\cell ";
+        text += "\\row\n";
+    }
+    return text + rtfEnd;
+}
+
 QByteArray rtfPictures(int pictures)
 {
     QByteArray text = rtfHeader;

@@ -38,6 +38,11 @@ QByteArray rtfTable(int rows, bool bordered);
 // between them, of about bytes bytes in all.
 QByteArray rtfTables(int tables, int rows, qsizetype bytes);
 
+// RTF holding one table of rows rows of columns cells across 9000 twips, each
+// cell a run of length letters with no space (a hostile file's shape: Qt's
+// layout measures such a run again for every line it breaks out of it).
+QByteArray rtfLongCells(int rows, int columns, int length);
+
 // RTF of pictures paragraphs, each a headword and a small PNG picture
 // (24x24, a different one each time).
 QByteArray rtfPictures(int pictures);

@@ -21,6 +21,14 @@ namespace {
 // looks this far back for a space.
 constexpr qsizetype longestParagraph = 8192;
 constexpr qsizetype spaceReach = 512;
+// In a table cell, a run of characters with no space to wrap at is shown in
+// pieces of this many: Qt's layout measures the whole run again for every
+// line it breaks out of it, which in a narrow column of a run of thousands
+// costs seconds.
+constexpr qsizetype longestCellWord = 256;
+// Text goes into a table cell this many characters at a time at most, so that
+// a row full of it goes on below (TableBuilder::continueCellBelow) soon after.
+constexpr qsizetype cellStep = 4096;
 
 } // namespace
 
@@ -95,10 +103,11 @@ void RtfReader::Private::flushText()
     qsizetype written = 0;
     for (const LinkAddress &address : addresses) {
         if (address.start > written)
-            cursor.insertText(pending.sliced(written, address.start - written), pendingFormat);
+            insertRun(QStringView(pending).sliced(written, address.start - written), pendingFormat);
         QTextCharFormat link = pendingFormat;
         setLinkFormat(link, address.href);
         cursor.insertText(pending.sliced(address.start, address.length), link);
+        tables.countText(address.length);
         written = address.start + address.length;
     }
     if (written < pending.size())
@@ -110,7 +119,9 @@ void RtfReader::Private::flushText()
 // one (a whole file without a paragraph mark) is shown in pieces of at most
 // longestParagraph characters, each piece after the first marked as continuing
 // the one before it (BlockMarks::lineContinuation): the text of the document
-// leaves those breaks out.
+// leaves those breaks out. In a table cell a run without a space is cut into
+// pieces of longestCellWord, and a cell that makes its row too costly to lay
+// out goes on in the row below.
 void RtfReader::Private::insertRun(QStringView text, const QTextCharFormat &format)
 {
     while (!text.isEmpty()) {
@@ -120,13 +131,60 @@ void RtfReader::Private::insertRun(QStringView text, const QTextCharFormat &form
             continue;
         }
         qsizetype n = std::min(room, text.size());
+        if (tables.depth() > 0) {
+            if (tables.rowFull() && continueCellBelow())
+                continue;
+            n = std::min(n, cellStep);
+            qsizetype run = unbrokenTail();
+            qsizetype fits = 0;
+            for (; fits < n; ++fits) {
+                run = text.at(fits).isSpace() ? 0 : run + 1;
+                if (run > longestCellWord)
+                    break;
+            }
+            if (fits == 0) {
+                QTextBlockFormat piece = cursor.blockFormat();
+                piece.setProperty(BlockMarks::lineContinuation, true);
+                cursor.insertBlock(piece, cursor.charFormat());
+                continue;
+            }
+            n = fits;
+        }
         // A piece never ends between the two halves of a character.
-        if (n < text.size() && n > 1 && text.at(n - 1).isHighSurrogate()
-            && text.at(n).isLowSurrogate())
-            --n;
+        if (n < text.size() && text.at(n - 1).isHighSurrogate() && text.at(n).isLowSurrogate())
+            n += n > 1 ? -1 : 1;
         cursor.insertText(text.first(n).toString(), format);
+        tables.countText(n);
         text = text.sliced(n);
     }
+}
+
+// The length of the run without a space that ends the current paragraph,
+// counted up to longestCellWord + 1.
+qsizetype RtfReader::Private::unbrokenTail() const
+{
+    const QTextBlock block = cursor.block();
+    const int start = block.position();
+    int at = cursor.position();
+    qsizetype run = 0;
+    while (at > start && run <= longestCellWord && !document->characterAt(at - 1).isSpace()) {
+        --at;
+        ++run;
+    }
+    return run;
+}
+
+// The cell being filled goes on in the row below (TableBuilder::continueCellBelow):
+// there its paragraph continues the one above, with the same format.
+bool RtfReader::Private::continueCellBelow()
+{
+    QTextBlockFormat piece = cursor.blockFormat();
+    if (!tables.continueCellBelow())
+        return false;
+    piece.setProperty(BlockMarks::lineContinuation, true);
+    piece.clearProperty(BlockMarks::cellFiller);
+    cursor.setBlockFormat(piece);
+    return true;
 }
 
 // The current piece of a paragraph is full: the next piece starts after the
@@ -179,9 +237,17 @@ void RtfReader::Private::setParagraphFormat()
         QTextCursor(block).setBlockFormat(piece);
         piece.setBottomMargin(0);
         QTextBlock before = block.previous();
-        for (; before.isValid() && before.blockFormat().boolProperty(BlockMarks::lineContinuation);
-             before = before.previous())
-            QTextCursor(before).setBlockFormat(piece);
+        // The pieces of a cell that went on below have the empty cells beside
+        // it between them, and the seam between two parts of the table.
+        const auto between = [](const QTextBlockFormat &f) {
+            return f.boolProperty(BlockMarks::cellFiller) || f.boolProperty(BlockMarks::tableSeam);
+        };
+        for (; before.isValid()
+               && (before.blockFormat().boolProperty(BlockMarks::lineContinuation) || between(before.blockFormat()));
+             before = before.previous()) {
+            if (!between(before.blockFormat()))
+                QTextCursor(before).setBlockFormat(piece);
+        }
         if (before.isValid()) {
             QTextBlockFormat first = format;
             first.setBottomMargin(0);

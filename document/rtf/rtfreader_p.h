@@ -74,6 +74,8 @@ private:
     void flushText();
     void insertRun(QStringView text, const QTextCharFormat &format);
     void continueParagraph();
+    qsizetype unbrokenTail() const;
+    bool continueCellBelow();
     void ensureFormat();
     void setParagraphFormat();
     int paragraphLevel() const;

@@ -7,6 +7,8 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace Rtf {
 
@@ -93,6 +95,7 @@ void TableBuilder::moveOn()
         // row's follows them, so the row before it tells.
         layOutRow(t, m_tables.size() == 1 ? &m_rowDef : &t.lastRowDef);
         m_cursor = cellStart(t.table, t.row, t.column);
+        t.rowCost = 0;
     } else if (t.cellDone) {
         nextCell(t);
     }
@@ -103,7 +106,8 @@ void TableBuilder::moveOn()
 // full, has its grid, and the next row continues no cell of this one.
 bool TableBuilder::startsPart(const TableLevel &t) const
 {
-    if (m_tables.size() != 1 || !t.rowDone || t.row + 1 < partRows || t.rowsBefore + t.row + 1 >= maxTableRows)
+    if (m_tables.size() != 1 || !t.rowDone || (t.row + 1 < partRows && t.partCost < partBudget / 2)
+        || t.rowsBefore + t.row + 1 >= maxTableRows)
         return false;
     if (t.edges.isEmpty() || t.edges.size() != t.columns)
         return false;
@@ -138,6 +142,92 @@ void TableBuilder::startPart()
     m_cursor = cellStart(next.table, 0, m_tables.back().column);
 }
 
+namespace {
+
+// Laying out a table cell's text costs Qt about a quarter of a microsecond per
+// character and half a microsecond per line (measured on this machine class
+// with Qt 6.4, cells cut into pieces as the reader cuts them): a unit of cost
+// is half a microsecond. A line of a cell holds about its width in pixels
+// over averageCharacterWidth characters, one at least.
+constexpr qreal averageCharacterWidth = 8;
+constexpr qreal unknownCellWidth = 100; // pixels, for a table without its grid
+
+} // namespace
+
+void TableBuilder::countText(qsizetype characters)
+{
+    if (m_tables.empty() || characters <= 0)
+        return;
+    TableLevel &t = m_tables.front();
+    const qreal perLine = std::max(cellWidth(t) / averageCharacterWidth, qreal(1));
+    const qint64 cost = characters / 2 + qint64(std::ceil(qreal(characters) / perLine));
+    t.partCost += cost;
+    t.rowCost += cost;
+}
+
+// The width in pixels of the text of the outermost table's cell being filled.
+qreal TableBuilder::cellWidth(const TableLevel &t) const
+{
+    if (t.edges.size() != t.columns || t.column < 0 || t.columnEnd > t.columns || t.columnEnd <= t.column)
+        return unknownCellWidth;
+    const qint64 left = t.column > 0 ? t.edges.at(t.column - 1) : t.left;
+    const qreal width = qreal(qint64(t.edges.at(t.columnEnd - 1)) - left) / twipsPerPixel - 2 * cellPadding;
+    return std::clamp(width, qreal(4), maxColumnWidth);
+}
+
+bool TableBuilder::continueCellBelow()
+{
+    if (m_tables.size() != 1)
+        return false;
+    TableLevel &t = m_tables.back();
+    if (t.rowsBefore + t.row + 1 >= maxTableRows
+        || qint64(m_cursor.document()->blockCount()) + 2 * qint64(t.columns) > m_maxBlocks)
+        return false;
+    const int cell = t.cell;
+    const int column = t.column;
+    const int columnEnd = t.columnEnd;
+    const QList<int> cellColumns = t.cellColumns;
+    const QList<int> cellSpans = t.cellSpans;
+    markFillers(t, t.row, columnEnd, t.columns);
+    if (!t.edges.isEmpty() && t.edges.size() == t.columns) {
+        startPart();
+    } else {
+        // A table without its grid cannot be cut into parts: the row below.
+        if (++t.row >= t.rows) {
+            const int more = std::max(4, t.rows / 32);
+            t.table->appendRows(more);
+            t.rows += more;
+        }
+        layOutRow(t, &m_rowDef);
+    }
+    TableLevel &below = m_tables.back();
+    below.cell = cell;
+    below.column = column;
+    below.columnEnd = columnEnd;
+    below.cellColumns = cellColumns;
+    below.cellSpans = cellSpans;
+    below.rowCost = 0;
+    below.rowGoesOn = true;
+    markFillers(below, below.row, 0, column);
+    m_cursor = cellStart(below.table, below.row, column);
+    return true;
+}
+
+// Marks the cells of row that start in [fromColumn, toColumn) as empty ones
+// beside a cell going on below.
+void TableBuilder::markFillers(TableLevel &t, int row, int fromColumn, int toColumn)
+{
+    for (int c = std::max(fromColumn, 0); c < toColumn; ++c) {
+        const QTextTableCell cell = t.table->cellAt(row, c);
+        if (!cell.isValid() || cell.row() != row || cell.column() != c)
+            continue;
+        QTextCursor start = cell.firstCursorPosition();
+        QTextBlockFormat format = start.blockFormat();
+        format.setProperty(BlockMarks::cellFiller, true);
+        start.setBlockFormat(format);
+    }
+}
+
 void TableBuilder::endCell()
 {
     if (!m_tables.empty())
@@ -147,7 +237,7 @@ void TableBuilder::endCell()
 void TableBuilder::open()
 {
     QTextTableFormat format;
-    format.setCellPadding(3);
+    format.setCellPadding(cellPadding);
     format.setCellSpacing(0);
     format.setBorderCollapse(true);
     // Borders are the cells' own, drawn where the row definition asks for them.
@@ -448,8 +538,13 @@ void TableBuilder::endRow()
     } else if (m_tables.size() > 1) {
         fitRow(t, def);
     }
-    // Cells continuing the cell above extend its run or start one.
-    for (qsizetype i = 0; t.row > 0 && i < def.cells.size() && i < t.cellColumns.size(); ++i) {
+    // Cells continuing the cell above extend its run or start one; a row that
+    // went on below, or follows one, merges with no other.
+    if (t.rowGoesOn)
+        endRuns(t, maxTableRows + 1);
+    const bool merges = !t.rowGoesOn && !t.afterRowGoingOn;
+    t.afterRowGoingOn = std::exchange(t.rowGoesOn, false);
+    for (qsizetype i = 0; merges && t.row > 0 && i < def.cells.size() && i < t.cellColumns.size(); ++i) {
         const int column = t.cellColumns.at(i);
         if (!(def.cells.at(i).merge & mergedDown) || column < 0)
             continue;

@@ -63,6 +63,14 @@ struct TableLevel
     int rowsBefore = 0;
     bool continues = false;
     bool continued = false;
+    // What laying out this part and its row being filled costs, in the units
+    // of TableBuilder::layoutCost (the outermost table's only).
+    qint64 partCost = 0;
+    qint64 rowCost = 0;
+    // The row being filled went on below (continueCellBelow), or the row
+    // before did: such rows take no part in cells merged down.
+    bool rowGoesOn = false;
+    bool afterRowGoingOn = false;
 };
 
 // Builds the tables of a document through the reader's cursor. RTF lists the
@@ -79,6 +87,14 @@ struct TableLevel
 // in its part, and no border is doubled where the parts meet. Qt keeps a
 // paragraph between two tables; that one is flattened to no height and
 // marked with BlockMarks::tableSeam (the document's text, DocumentText, leaves it out).
+//
+// A part also ends, at the end of a row, once laying it out would cost half
+// of partBudget (long cells); and a row that would make its part cost more
+// than partBudget (cells of thousands of characters in narrow columns) goes
+// on in the next part: the cell being filled continues in the same column of the next part's
+// first row, its first paragraph marked BlockMarks::lineContinuation, and the
+// cells after it in the row above and before it in the row below stand empty,
+// marked BlockMarks::cellFiller. The document's text reads such a cell as one.
 class TableBuilder
 {
 public:
@@ -88,6 +104,7 @@ public:
     // on the columns the table has: splitting a column re-merges every row above.
     static constexpr int maxRegridRows = 512;
     static constexpr qreal maxColumnWidth = 4000; // pixels
+    static constexpr qreal cellPadding = 3;       // pixels
 
     // maxBlocks: a new column is added only while the document stays within
     // that many blocks (a column adds a cell to every row of the table).
@@ -100,6 +117,24 @@ public:
     // table's, which comes before its cells, or the last nested row's
     // (\nesttableprops), which follows them.
     RowDef &definition(bool nested) { return nested ? m_nestedRowDef : m_rowDef; }
+
+    // A part's layout costs about this many units at most (about 40 ms of
+    // Qt's time on a fast machine; see layoutCost).
+    static constexpr qint64 partBudget = 60'000;
+
+    // Counts characters inserted where the cursor is: what laying them out
+    // adds to the outermost table's part and row.
+    void countText(qsizetype characters);
+    // True when the cell being filled, directly in the outermost table, has
+    // made its part cost more than a part may.
+    bool rowFull() const
+    {
+        return m_tables.size() == 1 && m_tables.front().partCost >= partBudget;
+    }
+    // The cell being filled goes on in the same column of a row below, in the
+    // next part where the table has its grid; the cursor moves there. False
+    // when it cannot (the table or the document is at its bounds).
+    bool continueCellBelow();
 
     // The tables open, the innermost last.
     int depth() const { return int(m_tables.size()); }
@@ -127,6 +162,8 @@ public:
 
 private:
     bool startsPart(const TableLevel &level) const;
+    void markFillers(TableLevel &level, int row, int fromColumn, int toColumn);
+    qreal cellWidth(const TableLevel &level) const;
     void startPart();
     void layOutRow(TableLevel &level, const RowDef *def);
     bool placeCells(TableLevel &level, const RowDef &def, bool fresh, int laidOut, QList<int> &columns,

@@ -230,6 +230,17 @@ private slots:
         write("surrogates.rtf", "{\\rtf1\\ansi " + repeated("\\u55357?", 50'000) + "}");
         write("rows.rtf", "{\\rtf1\\ansi " + repeated("\\trowd\\cellx1000\\intbl a\\cell\\row\n", 200'000) + "}");
         write("extremes.rtf", extremeParameters());
+        QByteArray longCells = "{\\rtf1\\ansi ";
+        for (int r = 0; r < 20; ++r) {
+            longCells += "\\trowd";
+            for (int c = 1; c <= 8; ++c)
+                longCells += "\\cellx" + QByteArray::number(c * 1125);
+            longCells += "\\intbl ";
+            for (int c = 0; c < 8; ++c)
+                longCells += QByteArray(8000, char('a' + c)) + "\\cell ";
+            longCells += "\\row\n";
+        }
+        write("long-cells.rtf", longCells + "}");
 
         // Catalogues.
         QByteArray manyNames;
@@ -382,6 +393,10 @@ private slots:
         row("document: 200,000 one-cell rows", {"document", "%D/rows.rtf"},
             "loaded mode=rich chars=410000 blocks=210001 truncated=0", WholeCapacity);
         row("shown: every numeric word at the ends of the int range", {"show", "%D/extremes.rtf"},
+            R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
+        // Qt measures a run without a space again for every line it breaks out
+        // of it: laid out whole, these cells took 2.6 s.
+        row("shown: 20 rows of 8 cells of 8,000 letters without a space", {"show", "%D/long-cells.rtf"},
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
         // Cells merged down over rows whose cells differ, which Qt's table
         // cannot take whole (the fuzzers' findings): shown in a window, read to

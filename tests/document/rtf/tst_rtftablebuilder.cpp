@@ -41,6 +41,34 @@ QByteArray borderedTable(int rows, int mergeFrom, int mergeTo, QString *text)
     return rtf + "\\pard after\\par}";
 }
 
+// A table of rows rows of columns cells in 9000 twips, each cell holding
+// length characters: one letter repeated (no space), or words of five letters;
+// text gets the document's text.
+QByteArray longCellTable(int rows, int columns, int length, bool words, QString *text)
+{
+    QByteArray rtf("{\\rtf1\\ansi\n");
+    QStringList lines;
+    for (int r = 0; r < rows; ++r) {
+        rtf += "\\trowd";
+        for (int c = 1; c <= columns; ++c)
+            rtf += "\\cellx" + QByteArray::number(c * 9000 / columns);
+        rtf += "\n\\pard\\intbl ";
+        QStringList cells;
+        for (int c = 0; c < columns; ++c) {
+            QByteArray cell(length, char('a' + (r * columns + c) % 26));
+            if (words)
+                for (int i = 5; i < length; i += 6)
+                    cell[i] = ' ';
+            rtf += cell + "\\cell ";
+            cells << QString::fromLatin1(cell);
+        }
+        rtf += "\\row\n";
+        lines << cells.join(u'\t');
+    }
+    *text = lines.join(u'\n') + u"\nafter"_qs;
+    return rtf + "\\pard after\\par}";
+}
+
 // Why the grid of table is not whole: a place with no cell, or a cell that
 // does not cover the places its spans say; empty when it is whole.
 QString gridFault(const QTextTable &table)
@@ -92,6 +120,8 @@ private slots:
     void longTable_verticalMerge_keptInOnePart_data();
     void longTable_verticalMerge_keptInOnePart();
     void longTable_nestedTable_staysInItsCell();
+    void longCells_boundedPartsAndPieces_textExact_data();
+    void longCells_boundedPartsAndPieces_textExact();
     void verticalMerge_acrossDifferentGrids_tableWhole_data();
     void verticalMerge_acrossDifferentGrids_tableWhole();
     void tableGrid_tooManyBoundaries_capped_data();
@@ -330,6 +360,58 @@ void TestRtfTableBuilder::longTable_nestedTable_staysInItsCell()
     QCOMPARE(inner->parentFrame(), cursorAt(*document, "r150.").currentTable());
     QCOMPARE(tablesOf(*document).size(), 300 / Rtf::TableBuilder::partRows);
     QCOMPARE(cellPlaceOf(*document, "r150."), (QList{150 % Rtf::TableBuilder::partRows, 0, 1, 1}));
+}
+
+// Cells of thousands of characters: a run with no space is shown in pieces,
+// a table part holds only what Qt lays out in a few tens of milliseconds (a
+// row too long for one goes on in the next part, its cell in the same column),
+// and the document's text is the cells' text exactly, in any pieces read.
+void TestRtfTableBuilder::longCells_boundedPartsAndPieces_textExact_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("words");
+    QTest::addColumn<bool>("goesOn"); // some row goes on in the next part
+    QTest::newRow("8 cells of 8,000 letters") << 4 << 8 << 8000 << false << false;
+    QTest::newRow("32 cells of 8,000 letters") << 2 << 32 << 8000 << false << true;
+    QTest::newRow("32 cells of 2,000 characters in words") << 3 << 32 << 2000 << true << true;
+    QTest::newRow("one cell of 200,000 characters in words") << 1 << 1 << 200'000 << true << true;
+    QTest::newRow("3 cells of 2,000 characters in words") << 20 << 3 << 2000 << true << false;
+}
+
+void TestRtfTableBuilder::longCells_boundedPartsAndPieces_textExact()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(int, length);
+    QFETCH(bool, words);
+    QFETCH(bool, goesOn);
+    QString text;
+    const QByteArray data = longCellTable(rows, columns, length, words, &text);
+    for (const qsizetype piece : {qsizetype(4096), qsizetype(777), data.size() + 1}) {
+        const auto document = read(data, piece);
+        QCOMPARE(DocumentText::text(*document), text);
+        bool fillers = false;
+        const QList<QTextTable *> parts = tablesOf(*document);
+        for (QTextTable *table : parts) {
+            for (QTextBlock block = document->findBlock(table->firstPosition());
+                 block.isValid() && block.position() < table->lastPosition(); block = block.next()) {
+                fillers = fillers || block.blockFormat().boolProperty(BlockMarks::cellFiller);
+                const QString shown = block.text();
+                qsizetype run = 0;
+                for (const QChar c : shown)
+                    run = c.isSpace() ? 0 : run + 1;
+                QVERIFY2(run <= 256, qPrintable(QString::number(run)));
+                // Text with spaces is cut only where the cell goes on below (or
+                // where a paragraph would be).
+                if (words && length <= 8192 && block.blockFormat().boolProperty(BlockMarks::lineContinuation))
+                    QVERIFY(table->cellAt(block.position()) != table->cellAt(block.previous().position()));
+            }
+        }
+        QVERIFY(parts.size() > (goesOn ? rows : 1) || rows * columns * length < 200'000);
+        QCOMPARE(fillers, goesOn && columns > 1);
+    }
 }
 
 // Cells merged down (\clvmgf, \clvmrg) over rows that divide the width
