@@ -14,6 +14,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -102,6 +103,10 @@ public:
                 result.text = SectionText::read(path, closing);
             } catch (const Failure &failure) {
                 result.failure = failure.message();
+            } catch (const std::bad_alloc &) {
+                // No memory for this file's document: the others are still
+                // searched, and the window goes on.
+                result.failure = Messages::failedToLoadStream();
             }
             promise->set_value(std::move(result));
         });
