@@ -3,6 +3,7 @@
 #include "document/documenttext.h"
 #include "ui/shadowlabel.h"
 #include "ui/textview.h"
+#include "ui/viewtableaccessible.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -93,6 +94,49 @@ void *ViewAccessible::interface_cast(QAccessible::InterfaceType type)
     if (type == QAccessible::TextInterface)
         return static_cast<QAccessibleTextInterface *>(this);
     return QAccessibleWidget::interface_cast(type);
+}
+
+const QList<QTextTable *> &ViewAccessible::tables() const
+{
+    // A screen reader walking the children asks for each: the list is made
+    // once per change of the document, not once per child.
+    const QTextDocument &shown = document();
+    if (m_tablesDocument != &shown || shown.revision() != m_tablesRevision) {
+        m_tables = ViewTableAccessible::tablesOf(editor());
+        m_tablesDocument = &shown;
+        m_tablesRevision = shown.revision();
+    }
+    return m_tables;
+}
+
+int ViewAccessible::childCount() const
+{
+    return QAccessibleWidget::childCount() + int(tables().size());
+}
+
+QAccessibleInterface *ViewAccessible::child(int index) const
+{
+    const int own = QAccessibleWidget::childCount();
+    if (index < own)
+        return QAccessibleWidget::child(index);
+    QTextTable *table = tables().value(index - own);
+    if (!table)
+        return nullptr;
+    // A table is no widget: its interface is made here, once, and ends with it.
+    if (QAccessibleInterface *known = QAccessible::queryAccessibleInterface(table))
+        return known;
+    auto *accessible = new ViewTableAccessible(table, editor());
+    QAccessible::registerAccessibleInterface(accessible);
+    return accessible;
+}
+
+int ViewAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    if (child && child->role() == QAccessible::Table) {
+        const qsizetype at = tables().indexOf(qobject_cast<QTextTable *>(child->object()));
+        return at < 0 ? -1 : QAccessibleWidget::childCount() + int(at);
+    }
+    return QAccessibleWidget::indexOfChild(child);
 }
 
 QAccessible::State ViewAccessible::state() const

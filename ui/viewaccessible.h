@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <QPointer>
 
 class QAbstractScrollArea;
 class QTextDocument;
+class QTextTable;
 class TextView;
 
 // What a screen reader reads of the view: one of the view's editors, named by
@@ -15,7 +17,8 @@ class TextView;
 // stored (U+2028 between lines, U+FDD0 and U+FDD1 around cells).
 //
 // Offsets are indexes into that text; the view's positions map to them
-// through the document's text index (DocumentTextIndex).
+// through the document's text index (DocumentTextIndex). The tables of rich
+// text are the editor's children besides, each a table of cells.
 class ViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
@@ -28,6 +31,11 @@ public:
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
+    // The editor's own children (its scroll bars), then the rich text's
+    // top-level tables as tables (ViewTableAccessible).
+    int childCount() const override;
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
     QString text(QAccessible::Text type) const override;
 
     void selection(int selectionIndex, int *startOffset, int *endOffset) const override;
@@ -68,5 +76,11 @@ private:
     Span lineAt(int offset) const;
     Span visualLineAt(int offset) const;
 
+    // The rich text's top-level tables, found again when the document changes.
+    const QList<QTextTable *> &tables() const;
+
     TextView *m_view;
+    mutable QList<QTextTable *> m_tables;
+    mutable QPointer<const QTextDocument> m_tablesDocument; // null once that document ended
+    mutable int m_tablesRevision = -1;
 };

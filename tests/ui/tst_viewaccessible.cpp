@@ -16,6 +16,7 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
@@ -272,6 +273,74 @@ private slots:
         QCOMPARE(rect.topLeft(), shown.view->characterRect(offset).topLeft());
         QCOMPARE(textInterface->offsetAtPoint(rect.center()), offset);
         QCOMPARE(textInterface->offsetAtPoint(QPoint(-1000, -1000)), -1);
+    }
+
+    // A table of rich text is also a child of the view: a table of cells,
+    // each named by its text; a merged cell is one cell wherever it is asked
+    // for. The table ends with its document.
+    void viewTable_isATableOfCells_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<int>("firstColumnExtent");
+        QTest::newRow("two by two") << tableRtf << QStringList{"A1", "B1", "A2", "B2"} << 1;
+        QTest::newRow("first row merged")
+            << QByteArray("{\\rtf1\\ansi before\\par"
+                          "\\trowd\\clmgf\\cellx2000\\clmrg\\cellx4000\\pard\\intbl AB\\cell\\cell\\row"
+                          "\\trowd\\cellx2000\\cellx4000\\pard\\intbl A2\\cell B2\\cell\\row"
+                          "\\pard after\\par}")
+            << QStringList{"AB", "AB", "A2", "B2"} << 2;
+    }
+
+    void viewTable_isATableOfCells()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, cells);
+        QFETCH(int, firstColumnExtent);
+        writeFile("table.rtf", bytes);
+        ShownFile shown("table.rtf");
+        QAccessibleInterface *view = accessibleView(*shown.view);
+        QAccessibleInterface *table = nullptr;
+        for (int i = 0; i < view->childCount(); ++i) {
+            if (QAccessibleInterface *child = view->child(i); child && child->role() == QAccessible::Table) {
+                QVERIFY(!table);
+                table = child;
+                QCOMPARE(view->indexOfChild(table), i);
+            }
+        }
+        QVERIFY(table);
+        QCOMPARE(table->parent(), view);
+        QAccessibleTableInterface *grid = table->tableInterface();
+        QVERIFY(grid);
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->columnCount(), 2);
+        QCOMPARE(table->childCount(), 4);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column) {
+                QAccessibleInterface *cell = grid->cellAt(row, column);
+                QVERIFY(cell);
+                QCOMPARE(cell->role(), QAccessible::Cell);
+                QCOMPARE(cell->text(QAccessible::Name), cells[row * 2 + column]);
+                QCOMPARE(cell->parent(), table);
+                QVERIFY(table->rect().contains(cell->rect()));
+                QAccessibleTableCellInterface *place = cell->tableCellInterface();
+                QCOMPARE(place->rowIndex(), row);
+                QCOMPARE(table->indexOfChild(cell), row * 2 + place->columnIndex());
+            }
+        }
+        QCOMPARE(grid->cellAt(0, 1) == grid->cellAt(0, 0), firstColumnExtent == 2);
+        QCOMPARE(grid->cellAt(0, 0)->tableCellInterface()->columnExtent(), firstColumnExtent);
+        QVERIFY(!grid->cellAt(2, 0));
+
+        // Another file: the table went with its document.
+        const QPointer<QObject> tableObject = table->object();
+        writeFile("plain.txt", "no table");
+        shown.view->load("plain.txt");
+        QTRY_VERIFY(!shown.view->isLoading());
+        QTRY_VERIFY(!tableObject);
+        view = accessibleView(*shown.view);
+        for (int i = 0; i < view->childCount(); ++i)
+            QVERIFY(view->child(i)->role() != QAccessible::Table);
     }
 
     void aboutTitle_isNamedStaticText()
