@@ -189,6 +189,10 @@ bool TableBuilder::continueCellBelow()
     const QList<int> cellColumns = t.cellColumns;
     const QList<int> cellSpans = t.cellSpans;
     markFillers(t, t.row, columnEnd, t.columns);
+    // The row so far has the borders and fills of its definition.
+    const int lastRow = std::exchange(t.lastRow, t.row);
+    formatRow(t, m_rowDef, false);
+    t.lastRow = lastRow;
     if (!t.edges.isEmpty() && t.edges.size() == t.columns) {
         startPart();
     } else {

@@ -41,7 +41,8 @@ QByteArray borderedTable(int rows, int mergeFrom, int mergeTo, QString *text)
     return rtf + "\\pard after\\par}";
 }
 
-// A table of rows rows of columns cells in 9000 twips, each cell holding
+// A table of rows rows of columns cells in 9000 twips, lines between its
+// cells, each cell holding
 // length characters: one letter repeated (no space), or words of five letters;
 // text gets the document's text.
 QByteArray longCellTable(int rows, int columns, int length, bool words, QString *text)
@@ -49,7 +50,7 @@ QByteArray longCellTable(int rows, int columns, int length, bool words, QString 
     QByteArray rtf("{\\rtf1\\ansi\n");
     QStringList lines;
     for (int r = 0; r < rows; ++r) {
-        rtf += "\\trowd";
+        rtf += "\\trowd\\trbrdrv\\brdrs";
         for (int c = 1; c <= columns; ++c)
             rtf += "\\cellx" + QByteArray::number(c * 9000 / columns);
         rtf += "\n\\pard\\intbl ";
@@ -398,6 +399,10 @@ void TestRtfTableBuilder::longCells_boundedPartsAndPieces_textExact()
             for (QTextBlock block = document->findBlock(table->firstPosition());
                  block.isValid() && block.position() < table->lastPosition(); block = block.next()) {
                 fillers = fillers || block.blockFormat().boolProperty(BlockMarks::cellFiller);
+                // Each row of each part has the lines of its definition.
+                const QTextTableCell cell = table->cellAt(block.position());
+                if (cell.column() > 0)
+                    QVERIFY(cell.format().toTableCellFormat().leftBorder() > 0);
                 const QString shown = block.text();
                 qsizetype run = 0;
                 for (const QChar c : shown)
