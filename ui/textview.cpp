@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
 #include <QShortcut>
 #include <QWheelEvent>
@@ -75,6 +76,8 @@ struct TextView::Private
     // gathers the scrolls, resizes and growth that call for marking anew.
     SearchQuery highlight;
     QTimer highlightTimer;
+    // The first block on screen at the last marking of a rich text.
+    QTextCursor markedTop;
 
     // The selection last announced, so that a change that moves both caret
     // and selection is announced once.
@@ -222,12 +225,46 @@ struct TextView::Private
     }
 
     // The positions [first, last] shown in the editor's viewport.
-    template <class Editor>
-    std::pair<int, int> visiblePositions(Editor *editor) const
+    std::pair<int, int> visiblePositions(PlainEditor *editor)
     {
         const QRect area = editor->viewport()->rect();
         return {editor->cursorForPosition(area.topLeft()).position(),
                 editor->cursorForPosition(area.bottomRight()).position()};
+    }
+
+    // The rich layout finds the text at a point by going through the
+    // document from its start (30 ms in 2,000 tables): the blocks on screen
+    // are found from those of the last marking instead, block by block, as
+    // long as that is near.
+    std::pair<int, int> visiblePositions(RichEditor *editor)
+    {
+        constexpr int nearBlocks = 2000;
+        const QTextDocument *document = editor->document();
+        QAbstractTextDocumentLayout *layout = document->documentLayout();
+        const int top = editor->verticalScrollBar()->value();
+        const int bottom = top + editor->viewport()->height();
+        const auto rect = [layout](const QTextBlock &block) { return layout->blockBoundingRect(block); };
+        QTextBlock first = !markedTop.isNull() && markedTop.document() == document
+            ? document->findBlock(markedTop.position())
+            : QTextBlock();
+        int steps = 0;
+        while (first.isValid() && first.previous().isValid() && rect(first).top() > top
+               && ++steps < nearBlocks)
+            first = first.previous();
+        while (first.isValid() && first.next().isValid() && rect(first).bottom() < top
+               && ++steps < nearBlocks)
+            first = first.next();
+        if (!first.isValid() || steps >= nearBlocks)
+            first = editor->cursorForPosition(QPoint(0, 0)).block();
+        markedTop = QTextCursor(first);
+        QTextBlock last = first;
+        steps = 0;
+        while (last.next().isValid() && rect(last.next()).top() <= bottom && ++steps < nearBlocks)
+            last = last.next();
+        const int end = steps < nearBlocks
+            ? last.position() + last.length() - 1
+            : editor->cursorForPosition(editor->viewport()->rect().bottomRight()).position();
+        return {first.position(), end};
     }
 
     template <class Editor>
@@ -341,6 +378,12 @@ TextView::TextView(QWidget *parent) : QWidget(parent), d(std::make_unique<Privat
         connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this, remark);
         connect(editor->verticalScrollBar(), &QScrollBar::rangeChanged, this, remark);
     }
+    // The plain editor pages (Page Down, a click beside the bar's handle)
+    // with its bar's signals held back; it tells of the scroll itself.
+    connect(d->plain, &QPlainTextEdit::updateRequest, this, [remark](const QRect &, int dy) {
+        if (dy != 0)
+            remark();
+    });
     connect(content, &ViewContent::grown, this, remark);
     connect(content, &ViewContent::documentShown, this, remark);
     connect(content, &ViewContent::documentRestored, this, remark);
