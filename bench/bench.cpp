@@ -83,6 +83,8 @@ const QList<Gesture> gestures = {
     {"home", "Ctrl+Home, once loaded", false},
     {"pagedown", "Page Down from the top, once loaded", false},
     {"scroll", "drag the scroll bar to the middle, then to the end", false},
+    {"marks", "the search window's marks of a word on every line, then the scroll bar "
+              "dragged to the middle, a page on and to the end with them (the program only)", false},
     {"select-all", "Ctrl+A with the auto-copy, once loaded", false},
     {"paste", "another program (xclip) reads the clipboard after that Ctrl+A", false},
     {"shift-up", "Shift+Up with everything selected", false},
@@ -247,6 +249,9 @@ void printShape(const QString &label, const QMap<Shower, Figures> &results)
         {"homeStall", "Ctrl+Home, longest stall, ms"},
         {"pageDownStall", "Page Down, longest stall, ms"},
         {"scrollStall", "scroll bar dragged to the middle, then the end, longest stall, ms"},
+        {"marksStall", "search window's marks on screen, then scrolled, longest stall, ms"},
+        {"marksPageStall", "a page on with those marks, longest stall, ms"},
+        {"marksShown", "marks on screen at the end"},
         {"selectAllStall", "Ctrl+A with auto-copy, longest stall, ms"},
         {"pasteStall", "another program pastes it, longest stall, ms"},
         {"pasteMs", "that paste takes, ms"},

@@ -471,6 +471,32 @@ int measureGestures(Shower shower, const QString &file, const QStringList &gestu
             print({{"scrollStall", std::max(middle, end)}});
         }
     }
+    if (wanted(gestures, "marks") && bench.view()) {
+        // The search window's marks of a word found on every line, over
+        // what is on screen, then the scroll bar dragged with them on.
+        TextView *view = bench.view();
+        QScrollBar *bar = nullptr;
+        for (QAbstractScrollArea *area : bench.window()->findChildren<QAbstractScrollArea *>()) {
+            if (area->isVisible())
+                bar = area->verticalScrollBar();
+        }
+        bench.gesture([&] { sendKey(keys, Qt::Key_Home, Qt::ControlModifier); });
+        double stall = bench.gesture([&] { view->setHighlight(SearchQuery{QStringLiteral("word")}); },
+                                     "marks");
+        double pageStall = 0;
+        if (bar) {
+            stall = std::max(stall, bench.gesture([&] { bar->setValue(bar->maximum() / 2); },
+                                                  "marks.middle"));
+            // A page on from there, as a wheel or Page Down moves.
+            pageStall = bench.gesture([&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); },
+                                      "marks.page");
+            stall = std::max(stall, bench.gesture([&] { bar->setValue(bar->maximum()); }, "marks.end"));
+        }
+        print({{"marksStall", stall},
+               {"marksPageStall", pageStall},
+               {"marksShown", double(view->highlightedRanges().size())}});
+        view->setHighlight({});
+    }
     if (wanted(gestures, "select-all") || wanted(gestures, "paste")
         || wanted(gestures, "shift-up")) {
         bench.gesture([&] { sendKey(keys, Qt::Key_Home, Qt::ControlModifier); });
