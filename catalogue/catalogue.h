@@ -1,6 +1,5 @@
 #pragma once
 
-#include "catalogue/cataloguecommit.h"
 #include "common/linelist.h"
 
 #include <QByteArray>
@@ -17,19 +16,15 @@
 class Catalogue
 {
 public:
-    static inline const QByteArray namesFile = "names.txt";
-    static inline const QByteArray filesFile = "files.txt";
-    static inline const QString lockName = QStringLiteral("catalogue.lock");
-
-    using SaveStep = CatalogueCommit::Step;
-    using FaultInjection = CatalogueCommit::FaultInjection;
-
     // The catalogue's folder is the working directory as it is now, and again
     // when loadNames() runs.
     Catalogue();
 
-    // Start-up: under the lock, completes or undoes a commit that a crash
-    // interrupted, then reads names.txt and, when that worked, files.txt.
+    // Start-up: completes or undoes a commit that a crash interrupted (in a
+    // folder that takes no new files: cuts the lines of one file that the
+    // other has not), then reads names.txt and, when that worked, files.txt.
+    // It never waits: while another copy holds the lock it is in the middle
+    // of a commit of its own, and the files are read as they are.
     // What failed is kept, not thrown: throwNamesFailure() and
     // throwFilesFailure() throw it at the step where each window shows it.
     static Catalogue readAtStart();
@@ -37,7 +32,8 @@ public:
     void throwFilesFailure() const;
 
     // Each replaces one list with its file's lines, in the working directory.
-    // Throws "Cannot open file %s"; the list keeps its items.
+    // Throws "Cannot open file %s", or Messages::catalogueTooLong() for a file
+    // of more than CatalogueFiles::maxLines lines; the list keeps its items.
     void loadNames();
     void loadFiles();
 
@@ -52,29 +48,33 @@ public:
     // catalogue as it is on disk now, read again under the lock, and writes
     // both files together in the folder the names were read from (see
     // CatalogueCommit: a crash at any instant leaves the old or the new
-    // catalogue). The lists then hold what the files hold. Changes nothing
-    // and throws:
-    //   - Messages::catalogueBusy() when another copy of the program holds
-    //     the lock for longer than the lock timeout;
+    // catalogue). The lists then hold what the files hold.
+    // Busy, with nothing changed, while another copy of the program holds the
+    // lock: it never waits for it. Otherwise changes nothing and throws:
     //   - Messages::catalogueFileMissing() when one of the two files is there
     //     and the other is not (or cannot be read);
+    //   - Messages::catalogueTooLong() for a file of too many lines;
     //   - Messages::catalogueChanged() when the files no longer begin with the
     //     pairs read (entries removed, reordered or edited meanwhile);
+    //   - Messages::catalogueOutOfStep() when more lines were added to one
+    //     file than to the other meanwhile;
+    //   - Messages::catalogueCannotLock() in a folder that takes no new files
+    //     where names.txt cannot be locked against other copies;
     //   - "Cannot create file %s" (a target that is read-only or cannot be
     //     replaced, with the bare file name), "Stream write error".
+    enum class SaveOutcome { Saved, Busy };
+    [[nodiscard]] SaveOutcome trySave();
+    // trySave(), with Messages::catalogueBusy() thrown when it is busy.
     void save();
-
-    void setFaultInjection(FaultInjection injection) { m_faultInjection = std::move(injection); }
-    // How long save() waits for another copy's lock (milliseconds).
-    void setLockTimeout(int milliseconds) { m_lockTimeout = milliseconds; }
-
 
     // The chooser's lookup over the two lists (see sectionlookup.h): load runs
     // for every file whose name is text.
     void choose(QStringView text, const std::function<void(const QByteArray &path)> &load) const;
 
 private:
-    QString pathOf(const QByteArray &fileName) const;
+    friend class CatalogueTestAccess;
+
+    QString pathOf(const QString &fileName) const;
     void readAsAtStart();
 
     LineList m_names;
@@ -82,10 +82,11 @@ private:
     QString m_folder;
     bool m_namesRead = false;
     bool m_filesRead = false;
+    // Read while another copy was writing: its commit may have been half done.
+    bool m_readWhileBusy = false;
     QString m_namesFailure;
     QString m_filesFailure;
     // How many pairs at the end of the lists were appended since they were read.
     qsizetype m_appended = 0;
-    FaultInjection m_faultInjection;
-    int m_lockTimeout = 5000;
+    std::function<bool(int step)> m_faultInjection; // see CatalogueTestAccess
 };

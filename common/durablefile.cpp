@@ -1,9 +1,13 @@
 #include "common/durablefile.h"
 
+#include "common/filelock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -17,61 +21,189 @@
 
 namespace DurableFile {
 
-#ifdef Q_OS_WIN
-
 namespace {
+
+Observer &observer()
+{
+    static Observer theObserver;
+    return theObserver;
+}
+
+void tell(Step step, const QString &path, const QString &other = {})
+{
+    if (observer())
+        observer()(step, path, other);
+}
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// Six letters and digits after the target's name and a dot.
+const QString strayPattern = QStringLiteral("^%1\\.[A-Za-z0-9]{6}$");
+
+QString asideName(const QString &target)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = target + u'.';
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return name;
+}
+
+QFileDevice::Permissions permissionsFor(const QString &permissionsOf)
+{
+    const QFileInfo old(permissionsOf);
+    return old.exists() ? old.permissions()
+                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                              | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+}
+
+Outcome writeOpen(QFile &file, const QByteArray &bytes)
+{
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return Outcome::WriteFailed;
+    tell(Step::Written, file.fileName());
+    return flush(file) ? Outcome::Done : Outcome::WriteFailed;
+}
+
+#ifdef Q_OS_WIN
 std::wstring nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
 }
+#else
+bool fsyncHandle(int handle)
+{
+    int result;
+    do
+        result = ::fsync(handle);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+#endif
+
 } // namespace
+
+void setObserver(Observer newObserver)
+{
+    observer() = std::move(newObserver);
+}
+
+QString resolvedTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+}
+
+Outcome writeAside(const QString &path, const QByteArray &bytes, const QString &permissionsOf)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Outcome::CannotCreate;
+    const Outcome outcome = writeOpen(file, bytes);
+    if (outcome == Outcome::Done)
+        file.setPermissions(permissionsFor(permissionsOf));
+    return outcome;
+}
+
+Outcome replace(const QString &path, const QByteArray &bytes)
+{
+    const QString target = resolvedTarget(path);
+    // A name no other writer has: a new file, never one that is there. Its
+    // lock tells removeStrays() that a live writer is at it.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QFile file(asideName(target));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            return Outcome::CannotCreate;
+        }
+        const FileLock writing(file.fileName());
+        if (writing.state() != FileLock::State::Taken) {
+            // removeStrays() took it for a stray between its creation and this lock.
+            file.close();
+            continue;
+        }
+        Outcome outcome = writeOpen(file, bytes);
+        file.close();
+        if (outcome == Outcome::Done) {
+            file.setPermissions(permissionsFor(target));
+            if (rename(file.fileName(), target))
+                return Outcome::Done;
+            outcome = Outcome::CannotCreate;
+        }
+        QFile::remove(file.fileName());
+        return outcome;
+    }
+    return Outcome::CannotCreate;
+}
+
+void removeStrays(const QString &path)
+{
+    const QString target = resolvedTarget(path);
+    const QFileInfo info(target);
+    const QRegularExpression stray(strayPattern.arg(QRegularExpression::escape(info.fileName())));
+    const QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!stray.match(name).hasMatch())
+            continue;
+        const QString strayPath = folder.filePath(name);
+        const FileLock unused(strayPath);
+        if (unused.state() == FileLock::State::Taken)
+            remove(strayPath);
+    }
+}
+
+#ifdef Q_OS_WIN
 
 bool flush(QFileDevice &file)
 {
     if (!file.flush())
         return false;
     const intptr_t handle = _get_osfhandle(file.handle());
-    return handle != -1 && FlushFileBuffers(reinterpret_cast<HANDLE>(handle));
-}
-
-bool flushFolder(const QString &)
-{
-    // A rename made with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
+    if (handle == -1 || !FlushFileBuffers(reinterpret_cast<HANDLE>(handle)))
+        return false;
+    tell(Step::Flushed, file.fileName());
     return true;
 }
 
-bool replace(const QString &from, const QString &to)
+bool flushFolder(const QString &folder)
 {
-    return MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    // A rename made with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
+    tell(Step::FolderFlushed, folder);
+    return true;
+}
+
+bool rename(const QString &from, const QString &to)
+{
+    if (!MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    tell(Step::Renamed, from, to);
+    return true;
 }
 
 bool remove(const QString &path)
 {
     // Nothing counts on a removal reaching the disk: whoever finds the file
     // again removes it again.
-    return DeleteFileW(nativePath(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND
-           || GetLastError() == ERROR_PATH_NOT_FOUND;
+    if (DeleteFileW(nativePath(path).c_str())) {
+        tell(Step::Removed, path);
+        return true;
+    }
+    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
 }
 
 #else
 
-namespace {
-QString folderOf(const QString &path)
-{
-    return QFileInfo(path).absolutePath();
-}
-} // namespace
-
 bool flush(QFileDevice &file)
 {
-    if (!file.flush())
+    if (!file.flush() || !fsyncHandle(file.handle()))
         return false;
-    int result;
-    do
-        result = ::fsync(file.handle());
-    while (result != 0 && errno == EINTR);
-    return result == 0;
+    tell(Step::Flushed, file.fileName());
+    return true;
 }
 
 bool flushFolder(const QString &folder)
@@ -79,21 +211,20 @@ bool flushFolder(const QString &folder)
     const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
         return false;
-    int result;
-    do
-        result = ::fsync(handle);
-    while (result != 0 && errno == EINTR);
     // Some file systems cannot flush a folder and say so; their entries are as
     // durable as they will ever be.
-    const bool flushed = result == 0 || errno == EINVAL || errno == ENOTSUP;
+    const bool flushed = fsyncHandle(handle) || errno == EINVAL || errno == ENOTSUP;
     ::close(handle);
+    if (flushed)
+        tell(Step::FolderFlushed, folder);
     return flushed;
 }
 
-bool replace(const QString &from, const QString &to)
+bool rename(const QString &from, const QString &to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return false;
+    tell(Step::Renamed, from, to);
     const QString toFolder = folderOf(to);
     const QString fromFolder = folderOf(from);
     // The rename has happened whatever the flush says; a failed flush only
@@ -108,6 +239,7 @@ bool remove(const QString &path)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0)
         return errno == ENOENT;
+    tell(Step::Removed, path);
     flushFolder(folderOf(path));
     return true;
 }

@@ -7,10 +7,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -78,18 +78,98 @@ qsizetype LineList::countLines(QByteArrayView bytes)
     return count;
 }
 
-void LineList::load(const QByteArray &path)
+qsizetype LineList::endOfLines(QByteArrayView bytes, qsizetype count)
+{
+    const qsizetype zero = bytes.indexOf('\0');
+    const qsizetype listEnd = zero < 0 ? bytes.size() : zero;
+    qsizetype end = 0;
+    qsizetype seen = 0;
+    forEachLine(bytes, [&](const char *start, qsizetype length) {
+        if (seen++ >= count)
+            return;
+        end = start - bytes.data() + length;
+        if (end < listEnd && bytes.at(end) == '\r')
+            ++end;
+        if (end < listEnd && bytes.at(end) == '\n')
+            ++end;
+    });
+    return seen > count ? end : listEnd;
+}
+
+LineList::Reading LineList::readList(QIODevice &file, qsizetype maxLines, QByteArray &bytes)
+{
+    // Counted as read: a line ends at a CR, or at an LF that does not follow
+    // a CR; one more for bytes after the last break.
+    constexpr qint64 piece = 64 * 1024;
+    qsizetype breaks = 0;
+    char previous = 0;
+    bytes.clear();
+    for (;;) {
+        const qsizetype at = bytes.size();
+        if (bytes.capacity() < at + piece)
+            bytes.reserve(std::max(2 * bytes.capacity(), at + piece));
+        bytes.resize(at + piece);
+        const qint64 got = file.read(bytes.data() + at, piece);
+        if (got < 0) {
+            bytes.clear();
+            return Reading::Failed;
+        }
+        bytes.resize(at + got);
+        const void *zero = std::memchr(bytes.constData() + at, '\0', size_t(got));
+        if (zero)
+            bytes.resize(static_cast<const char *>(zero) - bytes.constData());
+        for (qsizetype i = at; i < bytes.size(); ++i) {
+            const char c = bytes.at(i);
+            if (c == '\r' || (c == '\n' && previous != '\r'))
+                ++breaks;
+            previous = c;
+        }
+        const bool last = zero || got < piece;
+        const qsizetype lines = breaks + (last && previous != '\r' && previous != '\n' && !bytes.isEmpty() ? 1 : 0);
+        if (lines > maxLines) {
+            bytes.clear();
+            return Reading::TooLong;
+        }
+        if (last)
+            return Reading::Read;
+    }
+}
+
+namespace {
+// Opens and reads a list file as load() does; throws "Cannot open file %s".
+std::optional<QByteArray> readListFile(const QByteArray &path, qsizetype maxLines)
 {
     const QString name = Cp1251::decode(path);
     QFile file;
     if (!openRegularFile(file, name))
         throw Failure(Messages::cannotOpenFile(name));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(Messages::cannotOpenFile(name));
+    QByteArray bytes;
+    switch (LineList::readList(file, maxLines, bytes)) {
+    case LineList::Reading::Read:
+        return bytes;
+    case LineList::Reading::TooLong:
+        return std::nullopt;
+    case LineList::Reading::Failed:
+        break;
+    }
+    throw Failure(Messages::cannotOpenFile(name));
+}
+} // namespace
+
+void LineList::load(const QByteArray &path)
+{
+    [[maybe_unused]] const bool whole = load(path, std::numeric_limits<qsizetype>::max());
+}
+
+bool LineList::load(const QByteArray &path, qsizetype maxLines)
+{
+    std::optional<QByteArray> bytes = readListFile(path, maxLines);
+    if (!bytes)
+        return false;
     m_items.clear();
     m_unsplit = std::make_shared<Unsplit>();
-    m_unsplit->bytes = bytes;
+    m_unsplit->bytes = std::move(*bytes);
+    return true;
 }
 
 QByteArray LineList::toBytes() const
@@ -124,45 +204,17 @@ void LineList::save(const QByteArray &path) const
     if (!mayReplace(name))
         throw Failure(Messages::cannotCreateFile(name));
 
-    const QByteArray text = toBytes();
-#ifdef Q_OS_WIN
-    // A new file beside the old one, renamed over it. QSaveFile renames without
-    // write-through here, so DurableFile::replace does it: the rename is on the
-    // disk when it returns. (QTemporaryFile keeps its file open until it is
-    // destroyed, and an open file cannot be renamed here.) A failed step
-    // removes the new file; one left by a crash is overwritten next time.
-    QFile file(name + QStringLiteral(".new"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the target and renamed over it, so that no crash leaves
+    // it half-written. A folder that takes no new files refuses: rewriting the
+    // file in place could leave it empty after a crash.
+    switch (DurableFile::replace(name, toBytes())) {
+    case DurableFile::Outcome::Done:
+        return;
+    case DurableFile::Outcome::CannotCreate:
         throw Failure(Messages::cannotCreateFile(name));
-    const bool written = file.write(text) == text.size() && DurableFile::flush(file);
-    file.close();
-    if (!written) {
-        file.remove();
+    case DurableFile::Outcome::WriteFailed:
         throw Failure(Messages::streamWriteError());
     }
-    if (!DurableFile::replace(file.fileName(), name)) {
-        file.remove();
-        throw Failure(Messages::cannotCreateFile(name));
-    }
-#else
-    // No writing in place where the folder takes no new files: a crash in the
-    // middle could leave the file empty, with no copy of its old text.
-    QSaveFile file(name);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Failure(Messages::cannotCreateFile(name));
-    if (file.write(text) != text.size() || !DurableFile::flush(file)) {
-        file.cancelWriting();
-        throw Failure(Messages::streamWriteError());
-    }
-    if (!file.commit())
-        throw Failure(file.error() == QFileDevice::RenameError
-                          ? Messages::cannotCreateFile(name)
-                          : Messages::streamWriteError());
-    // The rename counts once the folder is on the disk too (the file's bytes
-    // were flushed before it).
-    DurableFile::flushFolder(QFileInfo(name).absolutePath());
-#endif
 }
 
 const QList<QByteArray> &LineList::lines() const

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QIODevice;
+
 // An ordered list of 8-bit items (Windows-1251 bytes), positions from 0, unsorted,
 // duplicates allowed. Its file form has one item per line, CR LF after each.
 // Used for names.txt, files.txt and font.dat; every operation either completes
@@ -20,11 +22,26 @@ public:
     // ends the list. A byte-order mark is not recognised.
     // Throws "Cannot open file %s" (the list keeps its items).
     void load(const QByteArray &path);
+    // The same, for a file that may hold at most maxLines lines: false (the
+    // list keeps its items) when it holds more. The file is read only as far
+    // as that shows, up to its first 0 byte.
+    [[nodiscard]] bool load(const QByteArray &path, qsizetype maxLines);
+
+    // Reads an open file from where it stands up to its first 0 byte (or its
+    // end), in pieces, into bytes: TooLong as soon as the bytes hold more than
+    // maxLines lines, Failed when the system fails the reading.
+    enum class Reading { Read, TooLong, Failed };
+    static Reading readList(QIODevice &file, qsizetype maxLines, QByteArray &bytes);
 
     // Parses bytes as load() does; for data that is not in a file.
     static QList<QByteArray> splitLines(QByteArrayView bytes);
     // The number of items splitLines() gives, without making them.
     static qsizetype countLines(QByteArrayView bytes);
+    // The offset just past the line break of the first count lines of bytes
+    // (the list's end, at its first 0 byte or the bytes' end, when it has no
+    // more lines): what is left of a file cut there is those lines.
+    //   ("a\r\nb\nc", 2) => 6   ("a\r\nb", 5) => 4   ("a\0b", 1) => 1
+    static qsizetype endOfLines(QByteArrayView bytes, qsizetype count);
 
     // Writes every item followed by CR LF. The text goes to a temporary file
     // beside the target, flushed to the disk, that is renamed into place, so a

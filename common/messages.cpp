@@ -79,6 +79,27 @@ QString catalogueChanged()
                           "запустите программу снова и добавьте их.");
 }
 
+QString catalogueOutOfStep()
+{
+    return QStringLiteral("Список словарей не сохранён: после запуска в names.txt и files.txt "
+                          "добавили разное число строк, и новые словари встали бы не против своих файлов. "
+                          "Запустите программу снова и добавьте их.");
+}
+
+QString catalogueCannotLock()
+{
+    return QStringLiteral("Список словарей не сохранён: в этой папке нельзя создавать файлы, "
+                          "а файл names.txt не удаётся запереть от других копий программы, "
+                          "и они могли бы записать его одновременно. Ничего не изменено.");
+}
+
+QString catalogueTooLong(const QString &fileName, qsizetype maxLines)
+{
+    return QStringLiteral("Файл %1 не прочитан: в нём больше %2 строк, а список словарей "
+                          "может быть не длиннее. Сократите его и запустите программу снова.")
+        .arg(fileName, QLocale(QLocale::Russian).toString(maxLines));
+}
+
 QString pathNotInWindows1251(const QString &path)
 {
     return QStringLiteral("В пути «%1» есть знаки, которых нет в кодировке Windows-1251: "

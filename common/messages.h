@@ -31,11 +31,17 @@ QString fileCut(const QString &fileName, qsizetype capacity);
 QString closeWithoutSavingFont();
 
 // The add-dictionary dialog's refusals: another copy is writing the catalogue;
-// one of its two files is missing; the files changed since start-up; a picked
+// one of its two files is missing; entries were removed, reordered or edited
+// since start-up; more lines were added to one file than to the other since;
+// names.txt cannot be locked where the folder takes no new files; a picked
 // path the catalogue's Windows-1251 files cannot hold.
 QString catalogueBusy();
 QString catalogueFileMissing(const QString &fileName);
 QString catalogueChanged();
+QString catalogueOutOfStep();
+QString catalogueCannotLock();
+// A catalogue file of more lines than the program reads (at start or on "OK").
+QString catalogueTooLong(const QString &fileName, qsizetype maxLines);
 QString pathNotInWindows1251(const QString &path);
 
 } // namespace Messages

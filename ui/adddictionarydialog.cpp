@@ -73,6 +73,10 @@ AddDictionaryDialog::AddDictionaryDialog(const Catalogue &catalogue, QWidget *pa
     connect(m_okButton, &QPushButton::clicked, this, &AddDictionaryDialog::saveCatalogue);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
+    m_lockRetry.setSingleShot(true);
+    m_lockRetry.setInterval(lockRetry);
+    connect(&m_lockRetry, &QTimer::timeout, this, &AddDictionaryDialog::trySaving);
+
     loadCatalogue(catalogue);
 }
 
@@ -109,10 +113,49 @@ void AddDictionaryDialog::clearEdits()
 
 void AddDictionaryDialog::saveCatalogue()
 {
-    guarded([this] {
-        m_catalogue.save();
-        accept();
+    if (waitingForLock())
+        return;
+    m_lockDeadline = QDeadlineTimer(lockWait);
+    trySaving();
+}
+
+void AddDictionaryDialog::trySaving()
+{
+    // While another copy writes the catalogue, "OK" tries again from the
+    // event loop: the dialog is drawn, moved and cancelled as ever.
+    bool busy = false;
+    guarded([&] {
+        if (m_catalogue.trySave() == Catalogue::SaveOutcome::Saved) {
+            setWaitingForLock(false);
+            accept();
+            return;
+        }
+        if (m_lockDeadline.hasExpired()) {
+            setWaitingForLock(false);
+            throw Failure(Messages::catalogueBusy());
+        }
+        busy = true;
     });
+    setWaitingForLock(busy);
+}
+
+void AddDictionaryDialog::setWaitingForLock(bool waiting)
+{
+    // A press of "OK" meanwhile changes nothing (saveCatalogue()).
+    if (waiting) {
+        setCursor(Qt::BusyCursor);
+        m_lockRetry.start();
+    } else {
+        unsetCursor();
+        m_lockRetry.stop();
+    }
+}
+
+void AddDictionaryDialog::done(int result)
+{
+    // "Отмена" or the close box while "OK" waits: nothing is written.
+    setWaitingForLock(false);
+    EscapeProofDialog::done(result);
 }
 
 void AddDictionaryDialog::keyPressEvent(QKeyEvent *event)

@@ -3,6 +3,9 @@
 #include "catalogue/catalogue.h"
 #include "ui/escapeproofdialog.h"
 
+#include <QDeadlineTimer>
+#include <QTimer>
+
 class FileNameEdit;
 class QGroupBox;
 class QLineEdit;
@@ -26,16 +29,28 @@ public:
     // The pairs as they would be written by "OK".
     const Catalogue &catalogue() const { return m_catalogue; }
 
+    // How long "OK" waits for another copy of the program to finish writing
+    // the catalogue before it says the catalogue is busy, and how often it
+    // tries again meanwhile (milliseconds). The dialog answers all the while.
+    static constexpr int lockWait = 3000;
+    static constexpr int lockRetry = 50;
+    // "OK" is waiting for another copy's lock.
+    bool waitingForLock() const { return m_lockRetry.isActive(); }
+
 public slots:
     void addPair();
     void clearEdits();
     void saveCatalogue();
+
+    void done(int result) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void loadCatalogue(const Catalogue &catalogue);
+    void trySaving();
+    void setWaitingForLock(bool waiting);
 
     QGroupBox *m_dictionaryBox = nullptr;
     FileNameEdit *m_fileEdit = nullptr;
@@ -46,4 +61,6 @@ private:
     QPushButton *m_cancelButton = nullptr;
 
     Catalogue m_catalogue;
+    QTimer m_lockRetry;
+    QDeadlineTimer m_lockDeadline;
 };

@@ -1,5 +1,9 @@
 #include "catalogue/catalogue.h"
+#include "catalogue/cataloguefiles.h"
+#include "catalogue/cataloguetestaccess.h"
+#include "common/durablefile.h"
 #include "common/failure.h"
+#include "common/filelock.h"
 #include "support/failureof.h"
 #include "support/unprivileged.h"
 #include "support/workingfolder.h"
@@ -8,19 +12,38 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 using Lines = QList<QByteArray>;
-using Step = Catalogue::SaveStep;
+using Step = CatalogueCommit::Step;
 
-Q_DECLARE_METATYPE(Catalogue::SaveStep)
+Q_DECLARE_METATYPE(CatalogueCommit::Step)
 
 namespace {
 
 const QByteArray &missing = missingFile; // a shorter name for the tables
+
+// The folder takes no new files while this lives (its owner may still write
+// the files in it).
+class FolderTakesNoNewFiles
+{
+public:
+    explicit FolderTakesNoNewFiles(QString folder) : m_folder(std::move(folder))
+    {
+        QVERIFY(QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    ~FolderTakesNoNewFiles()
+    {
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+private:
+    QString m_folder;
+};
 
 // What the dialog does at start: names.txt, then files.txt; a failure stops.
 QString loadAsAtStart(Catalogue &catalogue)
@@ -153,7 +176,7 @@ private slots:
         loadAsAtStart(catalogue);
         catalogue.append("C", "c.txt");
         QList<Step> seen;
-        catalogue.setFaultInjection([&](Step at) {
+        CatalogueTestAccess::setFaultInjection(catalogue, [&](Step at) {
             seen << at;
             return at == step;
         });
@@ -176,7 +199,7 @@ private slots:
 
         // Nothing was lost on the way, and nothing is added twice: the next
         // "OK" leaves both lists with C once.
-        catalogue.setFaultInjection({});
+        CatalogueTestAccess::setFaultInjection(catalogue, {});
         catalogue.save();
         QCOMPARE(readFile("names.txt"), namesAfter);
         QCOMPARE(readFile("files.txt"), filesAfter);
@@ -209,7 +232,7 @@ private slots:
             Catalogue catalogue;
             loadAsAtStart(catalogue);
             catalogue.append("C", "c.txt");
-            catalogue.setFaultInjection([&](Step at) {
+            CatalogueTestAccess::setFaultInjection(catalogue, [&](Step at) {
                 if (at == step)
                     throw Death();
                 return false;
@@ -251,21 +274,26 @@ private slots:
 
     // The files no longer begin with the pairs read at start: adding to them
     // would put the new pairs among entries the user did not see.
-    void save_catalogueChangedOnDisk_refusesAndChangesNothing_data()
+    void save_catalogueChangedOnDisk_refusesSayingWhatChanged_data()
     {
         QTest::addColumn<QByteArray>("namesNow");
         QTest::addColumn<QByteArray>("filesNow");
-        QTest::newRow("an entry removed") << QByteArray("B\r\n") << QByteArray("b.txt\r\n");
-        QTest::newRow("entries reordered") << QByteArray("B\r\nA\r\n") << QByteArray("b.txt\r\na.txt\r\n");
-        QTest::newRow("a file changed") << QByteArray("A\r\nB\r\n") << QByteArray("a.txt\r\nz.txt\r\n");
+        QTest::addColumn<QString>("message");
+        const QString changed = Messages::catalogueChanged();
+        QTest::newRow("an entry removed") << QByteArray("B\r\n") << QByteArray("b.txt\r\n") << changed;
+        QTest::newRow("entries reordered")
+            << QByteArray("B\r\nA\r\n") << QByteArray("b.txt\r\na.txt\r\n") << changed;
+        QTest::newRow("a file changed") << QByteArray("A\r\nB\r\n") << QByteArray("a.txt\r\nz.txt\r\n") << changed;
+        // Nothing removed or reordered: said so.
         QTest::newRow("a name added without its file")
-            << QByteArray("A\r\nB\r\nX\r\n") << QByteArray("a.txt\r\nb.txt\r\n");
+            << QByteArray("A\r\nB\r\nX\r\n") << QByteArray("a.txt\r\nb.txt\r\n") << Messages::catalogueOutOfStep();
     }
 
-    void save_catalogueChangedOnDisk_refusesAndChangesNothing()
+    void save_catalogueChangedOnDisk_refusesSayingWhatChanged()
     {
         QFETCH(QByteArray, namesNow);
         QFETCH(QByteArray, filesNow);
+        QFETCH(QString, message);
         writeFile("names.txt", "A\r\nB\r\n");
         writeFile("files.txt", "a.txt\r\nb.txt\r\n");
         Catalogue catalogue;
@@ -274,7 +302,7 @@ private slots:
         writeFile("names.txt", namesNow);
         writeFile("files.txt", filesNow);
 
-        QCOMPARE(failureOf([&] { catalogue.save(); }), Messages::catalogueChanged());
+        QCOMPARE(failureOf([&] { catalogue.save(); }), message);
         QCOMPARE(readFile("names.txt"), namesNow);
         QCOMPARE(readFile("files.txt"), filesNow);
         QCOMPARE(entries(), (QStringList{"files.txt", "names.txt"}));
@@ -288,50 +316,67 @@ private slots:
         Catalogue catalogue;
         loadAsAtStart(catalogue);
         catalogue.append("B", "b.txt");
-        catalogue.setLockTimeout(50);
         {
-            QLockFile other(Catalogue::lockName);
+            QLockFile other(CatalogueFiles::lock);
             QVERIFY(other.tryLock(0));
+            QCOMPARE(catalogue.trySave(), Catalogue::SaveOutcome::Busy);
             QCOMPARE(failureOf([&] { catalogue.save(); }), Messages::catalogueBusy());
             QCOMPARE(readFile("names.txt"), QByteArray("A\r\n"));
         }
-        catalogue.save();
+        QCOMPARE(catalogue.trySave(), Catalogue::SaveOutcome::Saved);
         QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\n"));
         QCOMPARE(entries(), (QStringList{"files.txt", "names.txt"}));
     }
 
     // The user may write names.txt and files.txt but may not create files in
-    // their folder: the new pairs are appended in place, both files opened for
-    // writing before either changes, and a failed second write undone.
+    // their folder: start-up and "OK" lock names.txt itself, cut what a crash
+    // left after the lists, and append the new pairs in place; a failing step
+    // leaves the old catalogue.
     void save_folderTakesNoNewFiles_writesInPlace_data()
     {
         QTest::addColumn<QByteArray>("namesBefore");
         QTest::addColumn<QByteArray>("filesBefore");
         QTest::addColumn<QString>("readOnly");
-        QTest::addColumn<Step>("failing"); // Step::WriteNames: none (not a step in place)
+        QTest::addColumn<QList<Step>>("failing");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QByteArray>("namesAfter");
         QTest::addColumn<QByteArray>("filesAfter");
 
         const QByteArray names = "A\r\n";
         const QByteArray files = "a.txt\r\n";
-        QTest::newRow("appended") << names << files << "" << Step::WriteNames << ""
-                                  << QByteArray("A\r\nB\r\n") << QByteArray("a.txt\r\nb.txt\r\n");
+        const QByteArray namesAdded = "A\r\nB\r\n";
+        const QByteArray filesAdded = "a.txt\r\nb.txt\r\n";
+        QTest::newRow("appended") << names << files << "" << QList<Step>{} << "" << namesAdded << filesAdded;
         QTest::newRow("last lines without their breaks")
-            << QByteArray("A") << QByteArray("a.txt") << "" << Step::WriteNames << ""
-            << QByteArray("A\r\nB\r\n") << QByteArray("a.txt\r\nb.txt\r\n");
+            << QByteArray("A") << QByteArray("a.txt") << "" << QList<Step>{} << "" << namesAdded << filesAdded;
         QTest::newRow("lone LF line ends are kept")
-            << QByteArray("A\n") << QByteArray("a.txt\n") << "" << Step::WriteNames << ""
+            << QByteArray("A\n") << QByteArray("a.txt\n") << "" << QList<Step>{} << ""
             << QByteArray("A\nB\r\n") << QByteArray("a.txt\nb.txt\r\n");
-        QTest::newRow("a 0 byte: rewritten whole")
-            << QByteArray("A\r\n\0old", 7) << files << "" << Step::WriteNames << ""
-            << QByteArray("A\r\nB\r\n") << QByteArray("a.txt\r\nb.txt\r\n");
-        QTest::newRow("writing files.txt fails: names.txt as it was")
-            << names << files << "" << Step::AppendFiles << "Stream write error" << names << files;
-        QTest::newRow("writing names.txt fails") << names << files << "" << Step::AppendNames
-                                                 << "Stream write error" << names << files;
-        QTest::newRow("files.txt read-only") << names << files << "files.txt" << Step::WriteNames
+        QTest::newRow("an empty catalogue")
+            << QByteArray() << QByteArray() << "" << QList<Step>{} << "" << QByteArray("B\r\n") << QByteArray("b.txt\r\n");
+        // What a power cut can leave: the list ends at the first 0 byte, and
+        // the new pairs go there, with nothing of the rest left after them.
+        QTest::newRow("names.txt ends in 0 bytes")
+            << QByteArray("A\r\n\0\0\0\0\0\0\0\0", 11) << files << "" << QList<Step>{} << "" << namesAdded << filesAdded;
+        QTest::newRow("0 bytes, then old lines")
+            << names << QByteArray("a.txt\r\n\0old\r\nlines\r\nlonger than the new ones\r\n", 46) << ""
+            << QList<Step>{} << "" << namesAdded << filesAdded;
+        // A crash between the two files: a pair is whole only when both have it.
+        QTest::newRow("a name without its file")
+            << QByteArray("A\r\nX\r\n") << files << "" << QList<Step>{} << "" << namesAdded << filesAdded;
+        QTest::newRow("a file without its name")
+            << names << QByteArray("a.txt\r\nx.txt\r\n") << "" << QList<Step>{} << "" << namesAdded << filesAdded;
+        QTest::newRow("a name, and its file behind a 0 byte")
+            << QByteArray("A\r\nX\r\n") << QByteArray("a.txt\r\n\0.txt\r\n", 15) << "" << QList<Step>{} << ""
+            << namesAdded << filesAdded;
+        for (const Step step : {Step::AppendNames, Step::AppendFiles, Step::JoinNames, Step::JoinFiles}) {
+            QTest::addRow("step %d fails: the old catalogue", int(step))
+                << names << files << "" << QList<Step>{step} << "Stream write error" << names << files;
+        }
+        QTest::newRow("files.txt read-only") << names << files << "files.txt" << QList<Step>{}
                                              << "Cannot create file files.txt" << names << files;
+        QTest::newRow("names.txt read-only") << names << files << "names.txt" << QList<Step>{}
+                                             << "Cannot create file names.txt" << names << files;
     }
 
     void save_folderTakesNoNewFiles_writesInPlace()
@@ -341,27 +386,186 @@ private slots:
         QFETCH(QByteArray, namesBefore);
         QFETCH(QByteArray, filesBefore);
         QFETCH(QString, readOnly);
-        QFETCH(Step, failing);
+        QFETCH(QList<Step>, failing);
         QFETCH(QString, message);
         QFETCH(QByteArray, namesAfter);
         QFETCH(QByteArray, filesAfter);
         writeFile("names.txt", namesBefore);
         writeFile("files.txt", filesBefore);
-        Catalogue catalogue;
-        loadAsAtStart(catalogue);
-        catalogue.append("B", "b.txt");
-        catalogue.setFaultInjection([&](Step at) { return at == failing && at != Step::WriteNames; });
         if (!readOnly.isEmpty())
             QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
-        const auto folder = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
-        QVERIFY(QFile::setPermissions(m_folder->path(), folder));
+        const FolderTakesNoNewFiles noNewFiles(m_folder->path());
 
-        const QString failure = failureOf([&] { catalogue.save(); });
-        QFile::setPermissions(m_folder->path(), folder | QFileDevice::WriteOwner);
-        QCOMPARE(failure, message);
+        Catalogue catalogue = Catalogue::readAtStart();
+        catalogue.append("B", "b.txt");
+        CatalogueTestAccess::setFaultInjection(catalogue, [&](Step at) { return failing.contains(at); });
+        QCOMPARE(failureOf([&] { catalogue.save(); }), message);
         QCOMPARE(readFile("names.txt"), namesAfter);
         QCOMPARE(readFile("files.txt"), filesAfter);
         QCOMPARE(entries(), (QStringList{"files.txt", "names.txt"}));
+        const Catalogue atStart = Catalogue::readAtStart();
+        QCOMPARE(atStart.names().count(), atStart.files().count());
+    }
+
+    // In place, the process dies at each step: the next start finds the old
+    // catalogue, whole and in step, and the next "OK" adds to it cleanly.
+    void save_folderTakesNoNewFiles_deathAtAnyStep_nextStartFindsTheOldCatalogue_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::newRow("appending to names.txt") << Step::AppendNames;
+        QTest::newRow("appending to files.txt") << Step::AppendFiles;
+        QTest::newRow("joining names.txt") << Step::JoinNames;
+        QTest::newRow("joining files.txt") << Step::JoinFiles;
+    }
+
+    void save_folderTakesNoNewFiles_deathAtAnyStep_nextStartFindsTheOldCatalogue()
+    {
+        if (Unprivileged::runAgainIfRoot())
+            return;
+        QFETCH(Step, step);
+        struct Death {};
+        writeFile("names.txt", "A\r\n");
+        writeFile("files.txt", "a.txt\r\n");
+        const FolderTakesNoNewFiles noNewFiles(m_folder->path());
+        {
+            Catalogue catalogue = Catalogue::readAtStart();
+            catalogue.append("LONGER NAME", "a-much-longer-file-name.txt");
+            CatalogueTestAccess::setFaultInjection(catalogue, [&](Step at) {
+                if (at == step)
+                    throw Death();
+                return false;
+            });
+            QVERIFY_THROWS_EXCEPTION(Death, catalogue.save());
+        }
+        Catalogue atStart = Catalogue::readAtStart();
+        QCOMPARE(atStart.names().items(), Lines{"A"});
+        QCOMPARE(atStart.files().items(), Lines{"a.txt"});
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\n"));
+        QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\n"));
+        atStart.append("B", "b.txt");
+        atStart.save();
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\n"));
+        QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nb.txt\r\n"));
+    }
+
+    // In place, another copy holds the lock on names.txt: "OK" is busy and
+    // changes nothing, and a start meanwhile reads the files as they are,
+    // cutting nothing of what that copy is writing.
+    void save_folderTakesNoNewFiles_namesLockedByAnotherCopy_isBusy()
+    {
+        if (Unprivileged::runAgainIfRoot())
+            return;
+        writeFile("names.txt", "A\r\nX\r\n");
+        writeFile("files.txt", "a.txt\r\n");
+        const FolderTakesNoNewFiles noNewFiles(m_folder->path());
+        Catalogue catalogue;
+        {
+            const FileLock other(QStringLiteral("names.txt"));
+            QCOMPARE(other.state(), FileLock::State::Taken);
+            catalogue = Catalogue::readAtStart();
+            QCOMPARE(catalogue.names().items(), (Lines{"A", "X"}));
+            catalogue.append("B", "b.txt");
+            QCOMPARE(catalogue.trySave(), Catalogue::SaveOutcome::Busy);
+            QCOMPARE(readFile("names.txt"), QByteArray("A\r\nX\r\n"));
+            QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\n"));
+        }
+        // The other copy died between its two files: its name is cut, ours added.
+        QCOMPARE(catalogue.trySave(), Catalogue::SaveOutcome::Saved);
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\n"));
+        QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nb.txt\r\n"));
+    }
+
+    // A start while another copy is between its two renames reads the new
+    // names and the old files: once that copy is done, "OK" adds to its pairs
+    // and says nothing of entries removed or reordered.
+    void save_afterStartDuringAnotherCopysCommit_addsToItsPairs()
+    {
+        writeFile("names.txt", "A\r\nOTHER\r\n");
+        writeFile("files.txt", "a.txt\r\n");
+        Catalogue catalogue;
+        {
+            QLockFile other(CatalogueFiles::lock);
+            QVERIFY(other.tryLock(0));
+            catalogue = Catalogue::readAtStart();
+            catalogue.throwNamesFailure();
+            catalogue.throwFilesFailure();
+            writeFile("files.txt", "a.txt\r\nother.txt\r\n");
+        }
+        catalogue.append("C", "c.txt");
+        catalogue.save();
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\nOTHER\r\nC\r\n"));
+        QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nother.txt\r\nc.txt\r\n"));
+    }
+
+    // A catalogue longer than the program reads is refused, at start and on
+    // "OK", and left as it is.
+    void catalogueOfTooManyLines_isRefusedAtStartAndOnOk_data()
+    {
+        QTest::addColumn<QString>("tooLong");
+        QTest::newRow("names.txt") << "names.txt";
+        QTest::newRow("files.txt") << "files.txt";
+    }
+
+    void catalogueOfTooManyLines_isRefusedAtStartAndOnOk()
+    {
+        QFETCH(QString, tooLong);
+        const QByteArray many = QByteArray("n\r\n").repeated(CatalogueFiles::maxLines + 1);
+        const QByteArray exactly = QByteArray("n\r\n").repeated(CatalogueFiles::maxLines);
+        writeFile("names.txt", tooLong == "names.txt" ? many : exactly);
+        writeFile("files.txt", tooLong == "files.txt" ? many : exactly);
+        Catalogue catalogue = Catalogue::readAtStart();
+        const QString refusal = Messages::catalogueTooLong(tooLong, CatalogueFiles::maxLines);
+        QCOMPARE(failureOf([&] {
+                     catalogue.throwNamesFailure();
+                     catalogue.throwFilesFailure();
+                 }),
+                 refusal);
+        catalogue.append("N", "n.txt");
+        QCOMPARE(failureOf([&] { catalogue.save(); }), refusal);
+        QCOMPARE(QFileInfo("names.txt").size(), qint64(tooLong == "names.txt" ? many.size() : exactly.size()));
+        QCOMPARE(QFileInfo("files.txt").size(), qint64(tooLong == "files.txt" ? many.size() : exactly.size()));
+    }
+
+    // What makes the commit count reaches the disk in order: each new file
+    // written and flushed, then the marker, then the renames.
+    void save_flushesEveryFileBeforeTheMarkerAndTheMarkerBeforeTheRenames()
+    {
+        writeFile("names.txt", "A\r\n");
+        writeFile("files.txt", "a.txt\r\n");
+        Catalogue catalogue = Catalogue::readAtStart();
+        catalogue.append("B", "b.txt");
+        QStringList steps;
+        DurableFile::setObserver([&](DurableFile::Step step, const QString &path, const QString &other) {
+            const QString name = QFileInfo(path).fileName().replace(QRegularExpression("^(.*\\..*)\\.[A-Za-z0-9]{6}$"), "\\1.XXXXXX");
+            switch (step) {
+            case DurableFile::Step::Written: steps << "write " + name; break;
+            case DurableFile::Step::Flushed: steps << "flush " + name; break;
+            case DurableFile::Step::Renamed: steps << "rename " + name + " " + QFileInfo(other).fileName(); break;
+            case DurableFile::Step::FolderFlushed: steps << "flush folder"; break;
+            case DurableFile::Step::Removed: steps << "remove " + name; break;
+            }
+        });
+        catalogue.save();
+        DurableFile::setObserver({});
+        const auto at = [&](const QString &step) {
+            const qsizetype index = steps.indexOf(step);
+            if (index < 0)
+                qWarning() << "missing" << step << "in" << steps;
+            return index;
+        };
+        const qsizetype marker = at("rename catalogue.commit.XXXXXX catalogue.commit");
+        QVERIFY(at("write names.txt.new") >= 0);
+        QVERIFY(at("write names.txt.new") < at("flush names.txt.new"));
+        QVERIFY(at("write files.txt.new") < at("flush files.txt.new"));
+        QVERIFY(at("flush names.txt.new") < at("flush folder"));
+        QVERIFY(at("flush files.txt.new") < at("flush folder"));
+        QVERIFY(at("flush folder") < at("write catalogue.commit.XXXXXX"));
+        QVERIFY(at("write catalogue.commit.XXXXXX") < at("flush catalogue.commit.XXXXXX"));
+        QVERIFY(at("flush catalogue.commit.XXXXXX") < marker);
+        QVERIFY(marker < at("rename names.txt.new names.txt"));
+        QVERIFY(marker < at("rename files.txt.new files.txt"));
+        QVERIFY(at("rename files.txt.new files.txt") < at("remove catalogue.commit"));
+        QCOMPARE(steps.last(), QStringLiteral("flush folder")); // the removal too
     }
 
     void save_readOnlyTarget_leavesBothFilesAsTheyWere_data()

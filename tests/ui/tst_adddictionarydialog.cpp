@@ -1,5 +1,6 @@
 #include "catalogue/catalogue.h"
 #include "common/cp1251.h"
+#include "common/failure.h"
 #include "ui/adddictionarydialog.h"
 #include "ui/errorbox.h"
 #include "ui/filenameedit.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLockFile>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -501,6 +504,65 @@ private slots:
         QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nb.txt\r\nc.txt\r\n"));
         QCOMPARE(atStart.names().items(), (Lines{"A", "B"}));
         QCOMPARE(chooser.itemText(3), QStringLiteral("B"));
+    }
+    // Another copy of the program is writing the catalogue: "OK" returns at
+    // once and tries again from the event loop, the dialog answering all the
+    // while, until the lock is free (the pairs written, the dialog closed) or
+    // the wait is over (the busy message, nothing written, the dialog open);
+    // "Отмена" meanwhile writes nothing.
+    void ok_whileAnotherCopyWrites_waitsWithTheDialogAnswering_data()
+    {
+        QTest::addColumn<int>("heldFor"); // milliseconds; -1: past the wait
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("lock freed soon: written") << 300 << false;
+        QTest::newRow("lock held past the wait: busy") << -1 << false;
+        QTest::newRow("cancelled while waiting") << 300 << true;
+    }
+
+    void ok_whileAnotherCopyWrites_waitsWithTheDialogAnswering()
+    {
+        QFETCH(int, heldFor);
+        QFETCH(bool, cancelled);
+        AddDictionaryDialog dialog;
+        dialog.show();
+        type(dialog, "c.txt", "C");
+        click(dialog, "addButton");
+        auto other = std::make_unique<QLockFile>(QStringLiteral("catalogue.lock"));
+        QVERIFY(other->tryLock(0));
+
+        click(dialog, "okButton");
+        QVERIFY(dialog.waitingForLock());
+        QVERIFY(dialog.isVisible());
+        // The event loop runs while "OK" waits: a timer set now fires long
+        // before the lock is free.
+        bool answered = false;
+        QTimer::singleShot(0, &dialog, [&] { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 200);
+        QVERIFY(dialog.waitingForLock());
+        if (cancelled)
+            click(dialog, "cancelButton");
+        if (heldFor >= 0)
+            QTimer::singleShot(heldFor, [&] { other.reset(); });
+
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.waitingForLock(), 2 * AddDictionaryDialog::lockWait);
+        if (heldFor >= 0 && !cancelled) {
+            QCOMPARE(m_boxes, QStringList());
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\nC\r\n"));
+            QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nb.txt\r\nc.txt\r\n"));
+            return;
+        }
+        if (cancelled) {
+            // Freed after the cancel: still nothing is written.
+            QTRY_VERIFY(!other);
+            QTest::qWait(4 * AddDictionaryDialog::lockRetry);
+        }
+        other.reset();
+        QCOMPARE(m_boxes, cancelled ? QStringList() : QStringList{errorBoxText(Messages::catalogueBusy())});
+        QCOMPARE(dialog.isVisible(), !cancelled);
+        QCOMPARE(readFile("names.txt"), QByteArray("A\r\nB\r\n"));
+        QCOMPARE(readFile("files.txt"), QByteArray("a.txt\r\nb.txt\r\n"));
+        QCOMPARE(dialog.catalogue().names().items(), (Lines{"A", "B", "C"}));
     }
 };
 
