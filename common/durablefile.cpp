@@ -60,12 +60,17 @@ QFileDevice::Permissions permissionsFor(const QString &permissionsOf)
                               | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 }
 
-Outcome writeOpen(QFile &file, const QByteArray &bytes)
+Outcome writeOpen(QFile &file, const std::function<bool(QIODevice &)> &write)
 {
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    if (!write(file) || !file.flush())
         return Outcome::WriteFailed;
     tell(Step::Written, file.fileName());
     return flush(file) ? Outcome::Done : Outcome::WriteFailed;
+}
+
+std::function<bool(QIODevice &)> bytesOf(const QByteArray &bytes)
+{
+    return [&bytes](QIODevice &file) { return file.write(bytes) == bytes.size(); };
 }
 
 #ifdef Q_OS_WIN
@@ -102,13 +107,18 @@ Outcome writeAside(const QString &path, const QByteArray &bytes, const QString &
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return Outcome::CannotCreate;
-    const Outcome outcome = writeOpen(file, bytes);
+    const Outcome outcome = writeOpen(file, bytesOf(bytes));
     if (outcome == Outcome::Done)
         file.setPermissions(permissionsFor(permissionsOf));
     return outcome;
 }
 
 Outcome replace(const QString &path, const QByteArray &bytes)
+{
+    return replace(path, bytesOf(bytes));
+}
+
+Outcome replace(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
     const QString target = resolvedTarget(path);
     // A name no other writer has: a new file, never one that is there. Its
@@ -126,7 +136,7 @@ Outcome replace(const QString &path, const QByteArray &bytes)
             file.close();
             continue;
         }
-        Outcome outcome = writeOpen(file, bytes);
+        Outcome outcome = writeOpen(file, write);
         file.close();
         if (outcome == Outcome::Done) {
             file.setPermissions(permissionsFor(target));

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QFileDevice;
+class QIODevice;
 
 // The one place that replaces a file for good. A new file is written beside
 // the target, flushed to the disk, and renamed over it; the rename is made
@@ -33,6 +34,9 @@ enum class Outcome {
 // bytes. On failure the target is as it was and nothing is left beside it; a
 // crash can leave the file beside it, which removeStrays() removes.
 Outcome replace(const QString &target, const QByteArray &bytes);
+// The same with the bytes written by write, which returns false when it could
+// not write them all (a file too long to hold in memory is copied so).
+Outcome replace(const QString &target, const std::function<bool(QIODevice &file)> &write);
 
 // Removes the files "<target>.XXXXXX" that replace() made and a crash left:
 // only those no live replace() is writing.

@@ -1,8 +1,13 @@
 #include "settings/fontsettings.h"
 
 #include "common/cp1251.h"
+#include "common/durablefile.h"
+#include "common/failure.h"
 #include "common/integer.h"
+#include "common/regularfile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -117,9 +122,93 @@ void setName(QFont &font, QStringView name)
 
 } // namespace FontSettings
 
+namespace {
+
+// The head of a list file: its first two lines, each kept up to maxLength
+// bytes, read in small pieces until the second line's break (or the end, or a
+// 0 byte) has been passed; nothing after it is read.
+void readHead(QFile &file, qsizetype maxLength, QList<QByteArray> &lines, QByteArray &bytes, bool &whole,
+              qint64 &restStart)
+{
+    lines.clear();
+    bytes.clear();
+    whole = true;
+    restStart = 0;
+    QByteArray line;
+    bool inLine = false;  // a line has begun
+    bool afterCr = false; // the last byte was the CR of a line's break
+    qint64 at = 0;
+    char piece[4096];
+    for (;;) {
+        const qint64 got = file.read(piece, sizeof piece);
+        if (got <= 0)
+            break;
+        for (qint64 i = 0; i < got; ++i, ++at) {
+            const char c = piece[i];
+            if (afterCr) {
+                afterCr = false;
+                if (c == '\n') {
+                    if (bytes.size() < 2 * (maxLength + 2))
+                        bytes += c;
+                    restStart = at + 1;
+                    if (lines.size() == 2)
+                        return;
+                    continue;
+                }
+                if (lines.size() == 2)
+                    return;
+            }
+            if (c == '\0') {
+                if (inLine)
+                    lines.append(line);
+                restStart = at;
+                return;
+            }
+            if (bytes.size() < 2 * (maxLength + 2))
+                bytes += c;
+            else
+                whole = false;
+            if (c == '\r' || c == '\n') {
+                lines.append(line);
+                line.clear();
+                inLine = false;
+                restStart = at + 1;
+                afterCr = c == '\r';
+                if (lines.size() == 2 && !afterCr)
+                    return;
+                continue;
+            }
+            inLine = true;
+            if (line.size() < maxLength)
+                line += c;
+            else
+                whole = false;
+        }
+    }
+    if (inLine)
+        lines.append(line);
+    restStart = at;
+}
+
+} // namespace
+
 void FontFile::load()
 {
-    m_lines.load(m_path);
+    const QString name = Cp1251::decode(m_path);
+    DurableFile::removeStrays(name);
+    QFile file;
+    if (!openRegularFile(file, name))
+        throw Failure(Messages::cannotOpenFile(name));
+    QList<QByteArray> lines;
+    Head head;
+    readHead(file, maxLineLength, lines, head.bytes, head.whole, head.restStart);
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(Messages::cannotOpenFile(name));
+    const QFileInfo info(name);
+    head.size = info.size();
+    head.modified = info.lastModified();
+    m_lines = LineList(lines);
+    m_head = head;
 }
 
 QFont FontFile::withName(QFont font) const
@@ -132,15 +221,61 @@ QFont FontFile::withSize(QFont font, int ppi)
 {
     const int height = FontSettings::heightFromSize(readInteger(m_lines.item(1)), ppi);
     FontSettings::setHeight(font, height);
-    m_cellHeight = height > 0 ? std::optional<CellHeight>({font, height}) : std::nullopt;
+    // A font holds a character height only: the file's height is kept beside it.
+    m_fileHeight = height >= 0 ? std::optional<FileHeight>({font, height}) : std::nullopt;
     return font;
 }
 
 void FontFile::store(const QFont &font, int ppi)
 {
-    const bool sizedByFile = m_cellHeight && m_cellHeight->font == font;
-    const int height = sizedByFile ? m_cellHeight->height : FontSettings::height(font, ppi);
+    const bool sizedByFile = m_fileHeight && m_fileHeight->font == font;
+    const int height = sizedByFile ? m_fileHeight->height : FontSettings::height(font, ppi);
     m_lines.replace(0, FontSettings::name(font));
     m_lines.replace(1, QByteArray::number(FontSettings::sizeFromHeight(height, ppi)));
-    m_lines.save(m_path);
+    const QByteArray newHead = m_lines.toBytes();
+    const QString name = Cp1251::decode(m_path);
+    // A file that may not be written refuses the closing as ever, changed or not.
+    if (!LineList::mayReplace(name))
+        throw Failure(Messages::cannotCreateFile(name));
+    const QFileInfo info(name);
+    const bool asRead = info.exists() && info.size() == m_head.size && info.lastModified() == m_head.modified;
+    if (asRead && m_head.whole && newHead == m_head.bytes)
+        return; // the file holds these lines already, line breaks and all
+
+    // The rest as it stands, when the file is the one read at start.
+    QFile old;
+    const bool restThere = asRead && m_head.size > m_head.restStart && openRegularFile(old, name)
+                           && old.seek(m_head.restStart);
+    const auto write = [&](QIODevice &file) {
+        if (file.write(newHead) != newHead.size())
+            return false;
+        if (!restThere)
+            return true;
+        char piece[64 * 1024];
+        for (;;) {
+            const qint64 got = old.read(piece, sizeof piece);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                return true;
+            if (file.write(piece, got) != got)
+                return false;
+        }
+    };
+    switch (DurableFile::replace(name, write)) {
+    case DurableFile::Outcome::Done:
+        break;
+    case DurableFile::Outcome::CannotCreate:
+        throw Failure(Messages::cannotCreateFile(name));
+    case DurableFile::Outcome::WriteFailed:
+        throw Failure(Messages::streamWriteError());
+    }
+    old.close();
+    // A second closing (after a refused one) compares with what is there now.
+    const QFileInfo written(name);
+    m_head.bytes = newHead;
+    m_head.whole = true;
+    m_head.size = written.size();
+    m_head.modified = written.lastModified();
+    m_head.restStart = restThere ? newHead.size() : written.size();
 }

@@ -3,6 +3,7 @@
 #include "common/linelist.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFont>
 #include <QStringView>
 
@@ -54,14 +55,24 @@ void setName(QFont &font, QStringView name);
 
 // font.dat and the lines read from it at start, so that closing writes back
 // every line it had, with the first two replaced.
+//
+// Only the first two lines matter, so only they are read, each kept up to
+// maxLineLength bytes (the name uses 31 of them, a size a dozen); what follows
+// them stays on the disk. Closing writes the file only when those two lines
+// change, and then copies the rest from the file as it is, byte for byte
+// (unless the file changed meanwhile: then the rest is what another writer
+// left, and only the two lines are written).
 class FontFile
 {
 public:
+    static constexpr qsizetype maxLineLength = 4096;
+
     explicit FontFile(QByteArray path = "font.dat") : m_path(std::move(path)) {}
 
     // The start-up step, in three parts; the caller applies each font as soon
     // as it has it, so that a failing later part leaves the earlier applied:
-    //   load() reads the file; throws "Cannot open file %s";
+    //   load() removes what a closing that died left beside font.dat, then
+    //   reads the file; throws "Cannot open file %s";
     //   withName() is the font named by line 1; throws "List index out of bounds (0)";
     //   withSize() is the font sized by line 2, in points; throws "List index out
     //   of bounds (1)" or "'%s' is not a valid integer value".
@@ -71,24 +82,37 @@ public:
 
     // The closing step: line 1 becomes the font's name, line 2 its size in
     // points as a decimal number (appended when the file had fewer lines), then
-    // the lines are saved. Throws Failure: "Cannot create file %s", "Stream
-    // write error".
-    // A QFont has no cell height, so a negative size (a positive height) gives
-    // a font of that many pixels that reads back as a character height; the
-    // file's own height is remembered with the font it made, and while the
-    // font is unchanged at closing, its size is written back with its sign.
+    // the lines are saved when they changed (or the file is no longer the one
+    // read). Throws Failure: "Cannot create file %s" (also for a read-only
+    // file whose lines did not change), "Stream write error".
+    // A QFont has no cell height and no "the face's default height", so a
+    // negative size or size 0 (a positive height, or 0) gives a font that
+    // keeps its pixels or takes that many; the file's own height is
+    // remembered with the font it made, and while the font is unchanged at
+    // closing, its size is written back as it was.
     void store(const QFont &font, int ppi);
 
+    // The first two lines as read (fewer when the file had fewer).
     const LineList &lines() const { return m_lines; }
 
 private:
-    struct CellHeight
+    struct FileHeight
     {
         QFont font;
         int height;
     };
+    // What was read of the file: its first two lines and what stands after them.
+    struct Head
+    {
+        QByteArray bytes;        // the two lines with their breaks, as on disk
+        bool whole = false;      // no line was cut to maxLineLength
+        qint64 restStart = 0;    // where the third line starts
+        qint64 size = -1;        // the file's size and time when read
+        QDateTime modified;
+    };
 
     QByteArray m_path;
     LineList m_lines;
-    std::optional<CellHeight> m_cellHeight;
+    Head m_head;
+    std::optional<FileHeight> m_fileHeight;
 };

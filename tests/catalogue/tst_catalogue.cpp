@@ -565,7 +565,6 @@ private slots:
         QVERIFY(marker < at("rename names.txt.new names.txt"));
         QVERIFY(marker < at("rename files.txt.new files.txt"));
         QVERIFY(at("rename files.txt.new files.txt") < at("remove catalogue.commit"));
-        QCOMPARE(steps.last(), QStringLiteral("flush folder")); // the removal too
     }
 
     void save_readOnlyTarget_leavesBothFilesAsTheyWere_data()

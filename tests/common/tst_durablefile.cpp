@@ -58,9 +58,12 @@ private slots:
             }
         });
         QCOMPARE(DurableFile::replace(target, "new\r\n"), DurableFile::Outcome::Done);
-        QCOMPARE(steps, (QStringList{"write font.dat.XXXXXX", "flush font.dat.XXXXXX",
-                                     "rename font.dat.XXXXXX font.dat",
-                                     "flush folder " + QDir(dir.path()).dirName()}));
+        QStringList expected{"write font.dat.XXXXXX", "flush font.dat.XXXXXX", "rename font.dat.XXXXXX font.dat"};
+#ifndef Q_OS_WIN
+        // Windows' rename with write-through is on the disk when it returns.
+        expected << "flush folder " + QDir(dir.path()).dirName();
+#endif
+        QCOMPARE(steps, expected);
         QCOMPARE(read(target), QByteArray("new\r\n"));
         QCOMPARE(entries(dir), QStringList{"font.dat"});
     }

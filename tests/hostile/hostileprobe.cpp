@@ -10,6 +10,7 @@
 //   hostileprobe choose DIR TEXT    the catalogue of DIR loaded, the chooser's lookup of the
 //                                   text held in the file TEXT, each match loaded into a document
 //   hostileprobe font DIR           font.dat of DIR restored, applied and stored again
+//   hostileprobe catalogue DIR      the catalogue of DIR read as at start, one pair added, "OK"
 //   hostileprobe view PATH          the file shown in the view of a window, read to its end; then
 //                                   the window made wider and narrower, the font changed, and
 //                                   Ctrl+End, Ctrl+Home, Page Down and Ctrl+A pressed
@@ -17,6 +18,7 @@
 // The last line is always "peak-kb N cpu-ms T": the process's peak resident
 // memory and the processor time it used.
 
+#include "catalogue/catalogue.h"
 #include "catalogue/sectionlookup.h"
 #include "common/cp1251.h"
 #include "common/failure.h"
@@ -212,6 +214,30 @@ QString restoreFont(const QString &dir)
         .arg(storedSize, failures);
 }
 
+QString addToCatalogue(const QString &dir)
+{
+    if (!QDir::setCurrent(dir))
+        return QStringLiteral("failure: no folder");
+    Catalogue catalogue = Catalogue::readAtStart();
+    QString failures;
+    try {
+        catalogue.throwNamesFailure();
+        catalogue.throwFilesFailure();
+    } catch (const Failure &f) {
+        failures += QStringLiteral(" start: ") + f.message();
+    }
+    catalogue.append("N", "n.txt");
+    try {
+        catalogue.save();
+    } catch (const Failure &f) {
+        failures += QStringLiteral(" ok: ") + f.message();
+    }
+    return QStringLiteral("catalogue names=%1 files=%2%3")
+        .arg(catalogue.names().count())
+        .arg(catalogue.files().count())
+        .arg(failures);
+}
+
 QString run(const QStringList &arguments)
 {
     const QString command = arguments.value(1);
@@ -238,9 +264,11 @@ QString run(const QStringList &arguments)
         return chooseIn(target, arguments.value(3));
     if (command == u"font")
         return restoreFont(target);
+    if (command == u"catalogue")
+        return addToCatalogue(target);
     if (command == u"view")
         return showInView(target);
-    return QStringLiteral("usage: hostileprobe document|show|shrink|vanish|lines|choose|font|view ...");
+    return QStringLiteral("usage: hostileprobe document|show|shrink|vanish|lines|choose|font|catalogue|view ...");
 }
 
 // "peak-kb N cpu-ms T": the peak resident memory (Windows: the peak working

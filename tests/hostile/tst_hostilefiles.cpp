@@ -1,3 +1,4 @@
+#include "common/messages.h"
 #include "support/childprocess.h"
 #include "support/testmain.h"
 
@@ -269,6 +270,14 @@ private slots:
         fontFolder("font-min", "Arial\r\n-2147483648\r\n");
         fontFolder("font-big", "Arial\r\n99999\r\n");
         fontFolder("font-long-name", QByteArray(1000, 'L') + "\r\n10\r\n");
+        // Two good lines, then a gigabyte (sparse: it costs no disk).
+        fontFolder("font-gigabyte", "Arial\r\n12\r\n");
+        QVERIFY(QFile::resize(at("font-gigabyte/font.dat"), qint64(1) << 30));
+
+        // A catalogue of 10,000,000 lines.
+        QVERIFY(QDir(m_dir.path()).mkpath("ten-million"));
+        write("ten-million/names.txt", QByteArray("n\r\n").repeated(10'000'000));
+        write("ten-million/files.txt", QByteArray("n.txt\r\n").repeated(10'000'000));
     }
 
     void probe_endsCleanly_data()
@@ -439,6 +448,14 @@ private slots:
             R"(font name-length=5 pixels=\d+ measured=yes stored-size=-?\d+)");
         row("font.dat: size 99999", {"font", "%D/font-big"},
             "font name-length=5 pixels=4096 measured=yes stored-size=3072");
+        // Read as far as its two lines, and not written again: they did not change.
+        row("font.dat: 1 GB, two good lines then nothing", {"font", "%D/font-gigabyte"},
+            "font name-length=5 pixels=16 measured=yes stored-size=12");
+        // Refused before its lines cost memory, at start and on "OK".
+        const QString tooLong = QRegularExpression::escape(
+            Messages::catalogueTooLong(QStringLiteral("names.txt"), 1'000'000));
+        row("catalogue: 10,000,000 lines, read at start and OK", {"catalogue", "%D/ten-million"},
+            "catalogue names=1 files=1 start: " + tooLong + " ok: " + tooLong);
         row("font.dat: name of 1,000 characters", {"font", "%D/font-long-name"},
             "font name-length=31 pixels=13 measured=yes stored-size=10");
     }

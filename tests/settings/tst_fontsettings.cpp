@@ -4,7 +4,9 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -327,8 +329,8 @@ private slots:
             << QByteArray("Arial\r\n2147483647\r\n") << QByteArray("Arial\r\n3072\r\n");
         QTest::newRow("smallest 32-bit size clamped")
             << QByteArray("Arial\r\n$80000000\r\n") << QByteArray("Arial\r\n-3072\r\n");
-        QTest::newRow("zero size keeps the old size") << QByteArray("Arial\r\n0\r\n")
-                                                      << QByteArray("Arial\r\n8\r\n");
+        // Height 0, the face's own: the font keeps its pixels, the file its 0.
+        QTest::newRow("zero size kept") << QByteArray("Arial\r\n0\r\n") << QByteArray("Arial\r\n0\r\n");
     }
 
     void restoreThenStore_writesNameAndSize()
@@ -390,6 +392,79 @@ private slots:
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(message, QStringLiteral("Cannot create file font.dat"));
         QCOMPARE(read(), QByteArray("Arial\r\n12\r\n"));
+    }
+    // Closing writes font.dat only when its first two lines change; then what
+    // follows them is kept byte for byte, however it is written.
+    void store_writesOnlyChangedLinesAndKeepsTheRest_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QString>("chosen"); // empty: the font as the file made it
+        QTest::addColumn<QByteArray>("headAfter"); // empty: the file not written
+        QTest::newRow("unchanged: not written") << QByteArray("Arial\r\n12\r\n") << "" << QByteArray();
+        QTest::newRow("another font: written") << QByteArray("Arial\r\n12\r\n") << "Verdana"
+                                               << QByteArray("Verdana\r\n12\r\n");
+        QTest::newRow("LF line ends: written with CR LF") << QByteArray("Arial\n12\n") << ""
+                                                         << QByteArray("Arial\r\n12\r\n");
+        QTest::newRow("CR line ends") << QByteArray("Arial\r12\r") << "" << QByteArray("Arial\r\n12\r\n");
+        QTest::newRow("size 0: not written") << QByteArray("Arial\r\n0\r\n") << "" << QByteArray();
+    }
+
+    void store_writesOnlyChangedLinesAndKeepsTheRest()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, headAfter);
+        // The rest: lines of every kind, a 0 byte, and more than one piece of it.
+        const QByteArray rest = QByteArray("third\nfourth\rfifth\r\n\0after a zero\r\n", 36) + QByteArray(200'000, 'j');
+        write(head + rest);
+        const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+        {
+            QFile f(QString::fromLatin1(file));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        FontFile fontFile(file);
+        QFont view = mainWindowFont();
+        QCOMPARE(restore(fontFile, view), QString());
+        if (!chosen.isEmpty())
+            view.setFamily(chosen);
+        fontFile.store(view, 96);
+        QCOMPARE(read(), (headAfter.isEmpty() ? head : headAfter) + rest);
+        QCOMPARE(QFileInfo(QString::fromLatin1(file)).lastModified() == old, headAfter.isEmpty());
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{"font.dat"});
+    }
+
+    // Lines past the first two are not read: a name of 1 MB is read as far as
+    // its 4,096 bytes, and line 2 after it is found all the same.
+    void load_keepsOnlyTheFirstTwoLinesCut()
+    {
+        write(QByteArray(1024 * 1024, 'F') + "\r\n12\r\n" + QByteArray(100'000, 'x'));
+        FontFile fontFile(file);
+        QFont view = mainWindowFont();
+        QCOMPARE(restore(fontFile, view), QString());
+        QCOMPARE(fontFile.lines().items(), (Lines{QByteArray(FontFile::maxLineLength, 'F'), "12"}));
+        QCOMPARE(view.family(), QString(31, u'F'));
+        fontFile.store(view, 96);
+        QCOMPARE(read(), QByteArray(31, 'F') + "\r\n12\r\n" + QByteArray(100'000, 'x'));
+    }
+
+    // A closing that died between writing the new font.dat beside the old one
+    // and renaming it left a file of the writer's own name: the next start
+    // removes it, and only it.
+    void load_removesWhatADeadClosingLeft()
+    {
+        write("Arial\r\n12\r\n");
+        for (const char *name : {"font.dat.Xy12Zw", "font.dat.mine", "font.dat.bak"}) {
+            QFile f(QString::fromLatin1(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        FontFile fontFile(file);
+        QFont view = mainWindowFont();
+        QCOMPARE(restore(fontFile, view), QString());
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"font.dat", "font.dat.bak", "font.dat.mine"}));
+        QFile::remove("font.dat.bak");
+        QFile::remove("font.dat.mine");
     }
 };
 
