@@ -188,11 +188,22 @@ bool flushFolder(const QString &folder)
 
 bool rename(const QString &from, const QString &to)
 {
-    if (!MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return false;
-    tell(Step::Renamed, from, to);
-    return true;
+    // A file that another program has open for reading (another copy of this
+    // one reading the catalogue at its start, a virus scanner) cannot be
+    // replaced until it is closed, which such a reader does within moments.
+    const std::wstring source = nativePath(from);
+    const std::wstring target = nativePath(to);
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            tell(Step::Renamed, from, to);
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)
+            || attempt >= 100)
+            return false;
+        Sleep(10);
+    }
 }
 
 bool remove(const QString &path)
