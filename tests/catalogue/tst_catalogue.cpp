@@ -412,10 +412,20 @@ private slots:
     void save_folderTakesNoNewFiles_deathAtAnyStep_nextStartFindsTheOldCatalogue_data()
     {
         QTest::addColumn<Step>("step");
-        QTest::newRow("appending to names.txt") << Step::AppendNames;
-        QTest::newRow("appending to files.txt") << Step::AppendFiles;
-        QTest::newRow("joining names.txt") << Step::JoinNames;
-        QTest::newRow("joining files.txt") << Step::JoinFiles;
+        QTest::addColumn<QByteArray>("namesBefore");
+        const struct {
+            const char *name;
+            Step step;
+        } steps[] = {{"appending to names.txt", Step::AppendNames},
+                     {"appending to files.txt", Step::AppendFiles},
+                     {"joining names.txt", Step::JoinNames},
+                     {"joining files.txt", Step::JoinFiles}};
+        for (const auto &row : steps) {
+            QTest::addRow("%s", row.name) << row.step << QByteArray("A\r\n");
+            // What a power cut can leave: never emptied to be written again.
+            QTest::addRow("%s, names.txt ending in 0 bytes", row.name)
+                << row.step << QByteArray("A\r\n\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 35);
+        }
     }
 
     void save_folderTakesNoNewFiles_deathAtAnyStep_nextStartFindsTheOldCatalogue()
@@ -423,8 +433,9 @@ private slots:
         if (Unprivileged::runAgainIfRoot())
             return;
         QFETCH(Step, step);
+        QFETCH(QByteArray, namesBefore);
         struct Death {};
-        writeFile("names.txt", "A\r\n");
+        writeFile("names.txt", namesBefore);
         writeFile("files.txt", "a.txt\r\n");
         const FolderTakesNoNewFiles noNewFiles(m_folder->path());
         {

@@ -75,6 +75,62 @@ private slots:
         QCOMPARE(LineList::countLines(bytes), items.size());
     }
 
+    // A bounded reading stops as soon as the file holds more lines than it may,
+    // and counts a line break cut between two pieces of the reading once.
+    void load_boundedByLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("as many lines as allowed") << QByteArray("a\r\nb\r\n") << 2 << true;
+        QTest::newRow("as many, no final break") << QByteArray("a\r\nb") << 2 << true;
+        QTest::newRow("one more") << QByteArray("a\r\nb\r\nc") << 2 << false;
+        QTest::newRow("one more, empty") << QByteArray("\r\n\r\n\r\n") << 2 << false;
+        QTest::newRow("lines after a zero byte do not count")
+            << QByteArray("a\r\nb\r\n\0c\r\nd\r\n", 13) << 2 << true;
+        QTest::newRow("CR LF split between two pieces")
+            << QByteArray(64 * 1024 - 1, 'x') + "\r\nb" << 2 << true;
+        QTest::newRow("none allowed, empty file") << QByteArray() << 0 << true;
+    }
+
+    void load_boundedByLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, maxLines);
+        QFETCH(bool, read);
+        const QByteArray p = path("bounded.txt");
+        write(p, bytes);
+        LineList list;
+        list.append("old");
+        QCOMPARE(list.load(p, maxLines), read);
+        QCOMPARE(list.items(), read ? LineList::splitLines(bytes) : Lines{"old"});
+    }
+
+    // Where a file cut after its first lines ends: past their line break.
+    void endOfLines_isPastTheLastKeptBreak_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("end");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\nc\r\n") << 2 << 6;
+        QTest::newRow("lone LF and CR") << QByteArray("a\nb\rc") << 2 << 4;
+        QTest::newRow("none") << QByteArray("a\r\n") << 0 << 0;
+        QTest::newRow("all of them") << QByteArray("a\r\nb") << 2 << 4;
+        QTest::newRow("more than there are") << QByteArray("a\r\nb") << 5 << 4;
+        QTest::newRow("the list ends at a zero byte") << QByteArray("a\r\n\0b\r\n", 7) << 3 << 3;
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\n\r\n") << 2 << 4;
+    }
+
+    void endOfLines_isPastTheLastKeptBreak()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, count);
+        QFETCH(int, end);
+        QCOMPARE(LineList::endOfLines(bytes, count), qsizetype(end));
+        // What is left there is those lines, whole.
+        QCOMPARE(LineList::splitLines(bytes.first(end)), LineList::splitLines(bytes).mid(0, count));
+    }
+
     // The chooser, the main window and the dialog each keep a copy of the
     // catalogue that start-up read once: the copies read the same lines, and a
     // change to one, before or after the lines were made, is that copy's alone.
