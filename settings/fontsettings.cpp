@@ -254,12 +254,11 @@ void FontFile::store(const QFont &font, int ppi)
         char piece[64 * 1024];
         for (;;) {
             const qint64 got = old.read(piece, sizeof piece);
-            if (got < 0)
-                return false;
-            if (got == 0)
-                return true;
-            if (file.write(piece, got) != got)
-                return false;
+            if (got <= 0 || file.write(piece, got) != got) {
+                // Closed before the rename: Windows renames over no open file.
+                old.close();
+                return got == 0;
+            }
         }
     };
     switch (DurableFile::replace(name, write)) {
@@ -270,7 +269,6 @@ void FontFile::store(const QFont &font, int ppi)
     case DurableFile::Outcome::WriteFailed:
         throw Failure(Messages::streamWriteError());
     }
-    old.close();
     // A second closing (after a refused one) compares with what is there now.
     const QFileInfo written(name);
     m_head.bytes = newHead;

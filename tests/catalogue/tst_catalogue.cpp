@@ -367,7 +367,7 @@ private slots:
         QTest::newRow("a file without its name")
             << names << QByteArray("a.txt\r\nx.txt\r\n") << "" << QList<Step>{} << "" << namesAdded << filesAdded;
         QTest::newRow("a name, and its file behind a 0 byte")
-            << QByteArray("A\r\nX\r\n") << QByteArray("a.txt\r\n\0.txt\r\n", 15) << "" << QList<Step>{} << ""
+            << QByteArray("A\r\nX\r\n") << QByteArray("a.txt\r\n\0.txt\r\n", 14) << "" << QList<Step>{} << ""
             << namesAdded << filesAdded;
         for (const Step step : {Step::AppendNames, Step::AppendFiles, Step::JoinNames, Step::JoinFiles}) {
             QTest::addRow("step %d fails: the old catalogue", int(step))
@@ -424,7 +424,7 @@ private slots:
             QTest::addRow("%s", row.name) << row.step << QByteArray("A\r\n");
             // What a power cut can leave: never emptied to be written again.
             QTest::addRow("%s, names.txt ending in 0 bytes", row.name)
-                << row.step << QByteArray("A\r\n\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 35);
+                << row.step << QByteArray("A\r\n") + QByteArray(32, '\0');
         }
     }
 

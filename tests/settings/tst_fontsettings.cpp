@@ -415,7 +415,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QByteArray, headAfter);
         // The rest: lines of every kind, a 0 byte, and more than one piece of it.
-        const QByteArray rest = QByteArray("third\nfourth\rfifth\r\n\0after a zero\r\n", 36) + QByteArray(200'000, 'j');
+        const QByteArray rest = QByteArray("third\nfourth\rfifth\r\n\0after a zero\r\n", 35) + QByteArray(200'000, 'j');
         write(head + rest);
         const QDateTime old = QDateTime::currentDateTime().addDays(-1);
         {
