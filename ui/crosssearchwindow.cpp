@@ -58,6 +58,7 @@ CrossSearchWindow::CrossSearchWindow(QWidget *parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAccessibleName(QStringLiteral("Совпадения"));
     m_summary->setObjectName("summaryLabel");
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 struct Piece
@@ -56,16 +58,30 @@ void SearchHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
     area.adjust(2, 0, -2, 0);
-    painter->save();
-    painter->setClipRect(area);
     QFont bold = item.font;
     bold.setBold(true);
+    const QFontMetrics plainMetrics(item.font);
+    const QFontMetrics boldMetrics(bold);
+    // The match stays in sight: when the line before it does not fit, its
+    // start gives way (cut at the left), keeping a few letters after the match.
+    const int matchWidth = boldMetrics.horizontalAdvance(pieces[2].text);
+    const int prefixWidth = plainMetrics.horizontalAdvance(pieces[0].text);
+    const int afterRoom = std::min(plainMetrics.horizontalAdvance(pieces[3].text),
+                                   plainMetrics.averageCharWidth() * 4);
+    const int beforeRoom = area.width() - prefixWidth - matchWidth - afterRoom;
+    QString before = pieces[1].text;
+    if (plainMetrics.horizontalAdvance(before) > beforeRoom)
+        before = plainMetrics.elidedText(before, Qt::ElideLeft, std::max(beforeRoom, 0));
+
+    painter->save();
+    painter->setClipRect(area);
     int x = area.left();
-    for (const Piece &piece : pieces) {
+    const Piece shownPieces[] = {pieces[0], {before, Piece::Plain}, pieces[2], pieces[3]};
+    for (const Piece &piece : shownPieces) {
         if (piece.text.isEmpty())
             continue;
         const QFont &font = piece.look == Piece::Match ? bold : item.font;
-        const QFontMetrics metrics(font);
+        const QFontMetrics &metrics = piece.look == Piece::Match ? boldMetrics : plainMetrics;
         const int room = area.right() + 1 - x;
         if (room <= 0)
             break;
@@ -83,4 +99,9 @@ void SearchHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
             break;
     }
     painter->restore();
+}
+
+QSize SearchHitDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return {1, QStyledItemDelegate::sizeHint(option, index).height()};
 }

@@ -1,8 +1,12 @@
 #include "common/linelist.h"
 #include "ui/searchablesections.h"
+#include "ui/matchhighlight.h"
+#include "ui/searchhitdelegate.h"
 #include "ui/searchhitlist.h"
 #include "support/testmain.h"
 
+#include <QImage>
+#include <QListView>
 #include <QtTest>
 
 namespace {
@@ -119,6 +123,40 @@ private slots:
         list.addHits({hit(2, 1, "x", 0, 1), hit(2, 5, "x", 0, 1)});
         list.addFailure(3, "Failed to Load Stream");
         QCOMPARE(list.hitRowFrom(row, step), expected);
+    }
+
+    // A row narrower than its line still shows the match, wherever it is in
+    // the line: the line gives way at its start or its end.
+    void delegate_longLine_keepsTheMatchInSight_data()
+    {
+        QTest::addColumn<qsizetype>("matchInLine");
+        QTest::newRow("at the start") << qsizetype(0);
+        QTest::newRow("in the middle") << qsizetype(60);
+        QTest::newRow("at the end") << qsizetype(117);
+    }
+
+    void delegate_longLine_keepsTheMatchInSight()
+    {
+        QFETCH(qsizetype, matchInLine);
+        QString line(120, u'х');
+        line.replace(matchInLine, 3, QStringLiteral("кот"));
+        SearchHitList list;
+        list.setSectionNames({"Коты"});
+        list.addHits({hit(0, 7, line, matchInLine, 3)});
+        QListView view;
+        view.setModel(&list);
+        view.setItemDelegate(new SearchHitDelegate(&view));
+        view.resize(260, 60);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage shown = view.viewport()->grab().toImage();
+        const QColor mark = MatchHighlight::background(view.palette().color(QPalette::Base));
+        int marked = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                marked += QColor(shown.pixel(x, y)) == mark;
+        }
+        QVERIFY2(marked > 20, qPrintable(QString::number(marked)));
     }
 
     // What the chooser can show: a name with a file, the last of a name
