@@ -169,6 +169,20 @@ void CrossSearchWindow::placeBesideParent()
                            [&](QPoint a, QPoint b) { return hidden(a) < hidden(b); }));
 }
 
+void CrossSearchWindow::setStayOnTop(bool onTop)
+{
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    // Changing the flag re-creates the native window, which hides it.
+    const bool shown = isVisible();
+    const QRect place = geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (shown) {
+        setGeometry(place);
+        show();
+    }
+}
+
 SearchQuery CrossSearchWindow::query() const
 {
     SearchQuery query;

@@ -49,6 +49,9 @@ public:
     // query field and its text selected.
     void showAndFocus();
 
+    // Kept above other windows, as the main window is while it stays on top.
+    void setStayOnTop(bool onTop);
+
     // What the options and the field ask for now.
     SearchQuery query() const;
     // A search is under way (a pause before one counts).

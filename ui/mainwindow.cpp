@@ -281,6 +281,7 @@ void MainWindow::showCrossSearch()
 {
     if (!m_crossSearch) {
         m_crossSearch = new CrossSearchWindow(this);
+        m_crossSearch->setStayOnTop(windowFlags() & Qt::WindowStaysOnTopHint);
         m_searchSections = searchableSections(m_catalogue.names(), m_catalogue.files());
         m_crossSearch->setSections(m_searchSections);
         m_crossSearch->setShownSection([this] { return shownSearchSection(); });
@@ -349,6 +350,9 @@ void MainWindow::setStayOnTop(bool onTop)
         setGeometry(place);
     setWindowState(state);
     show();
+    // The search window would go under the main window kept on top.
+    if (m_crossSearch)
+        m_crossSearch->setStayOnTop(onTop);
 }
 
 bool MainWindow::saveFontSettings()

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -260,6 +261,25 @@ private slots:
         QCOMPARE(summary(), QStringLiteral("1 совпадение в 1 разделе"));
         QTest::keyClick(m_field, Qt::Key_Return);
         QCOMPARE(selection(*m_window), Range(4, 3));
+    }
+
+    // The main window kept on top keeps the search window above it too, open
+    // where it was.
+    void stayOnTop_keepsTheSearchWindowAbove()
+    {
+        QVERIFY(typeAndWait("кот"));
+        const QPoint place = m_search->pos();
+        auto *stayOnTop = m_window->findChild<QToolButton *>("stayOnTopButton");
+        QVERIFY(stayOnTop);
+        stayOnTop->click();
+        QVERIFY(m_window->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(m_search->windowFlags() & Qt::WindowStaysOnTopHint);
+        QTRY_VERIFY(m_search->isVisible());
+        QCOMPARE(m_search->pos(), place);
+        QCOMPARE(summary(), QStringLiteral("4 совпадения в 2 разделах"));
+        stayOnTop->click();
+        QVERIFY(!(m_search->windowFlags() & Qt::WindowStaysOnTopHint));
+        QTRY_VERIFY(m_search->isVisible());
     }
 
     // While the window is open, the query's matches on screen are marked in
