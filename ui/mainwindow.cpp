@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -259,7 +260,8 @@ void MainWindow::showChosenSection()
     guarded([this, &section] {
         m_catalogue.choose(section, [this, &section](const QByteArray &path) {
             m_view->load(path, section);
-            m_chosen = {section, path, m_view->document()};
+            const QFileInfo file(Cp1251::decode(path));
+            m_chosen = {section, path, m_view->document(), file.size(), file.lastModified()};
         });
     });
     if (m_crossSearch)
@@ -298,7 +300,11 @@ void MainWindow::showSearchHit(int section, qsizetype position, qsizetype length
     // The section is picked as its name is in the chooser; one on view
     // already is not read again.
     m_sectionChooser->setEditText(m_searchSections[section].name);
-    if (shownSearchSection() != section) {
+    // A file changed on disk since the view read it is read again: the
+    // search found the hit in the file as it is now.
+    const QFileInfo file(Cp1251::decode(m_chosen.path));
+    const bool changed = file.size() != m_chosen.size || file.lastModified() != m_chosen.modified;
+    if (shownSearchSection() != section || changed) {
         showChosenSection();
         if (shownSearchSection() != section)
             return; // the error box has told why

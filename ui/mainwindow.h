@@ -4,6 +4,7 @@
 #include "search/sectionsearch.h"
 #include "settings/fontsettings.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QTextDocument>
 #include <QWidget>
@@ -116,6 +117,9 @@ private:
         QString name;
         QByteArray path;
         QPointer<const QTextDocument> document;
+        // The file as it was when the view read it.
+        qint64 size = -1;
+        QDateTime modified;
     } m_chosen;
     int m_failedCloses = 0; // closes refused in a row because font.dat could not be written
     bool m_centredOnFrame = false; // once the real frame was known

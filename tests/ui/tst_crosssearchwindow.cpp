@@ -204,6 +204,29 @@ private slots:
         QCOMPARE(clipboard(), QStringLiteral("последнее"));
     }
 
+    // The section on view is not read again for its next hit, unless its
+    // file changed on disk: then the hit, found in the file as it is now, is
+    // shown in the file read again.
+    void hitInAChangedFile_readsTheSectionAgain()
+    {
+        QVERIFY(typeAndWait("кот"));
+        QTest::keyClick(m_field, Qt::Key_Return);
+        const QTextDocument *shown = m_window->view()->document();
+        QTest::keyClick(m_field, Qt::Key_F3);
+        QCOMPARE(m_window->view()->document(), shown);
+        QCOMPARE(selection(*m_window), Range(11, 3));
+
+        writeFile("cats.txt", "новая строка\r\nкот\r\n");
+        m_field->clear();
+        QVERIFY(typeAndWait("кот"));
+        QCOMPARE(summary(), QStringLiteral("2 совпадения в 2 разделах"));
+        QTest::keyClick(m_field, Qt::Key_Return);
+        QCOMPARE(chooserText(), QStringLiteral("Кошки"));
+        QVERIFY(m_window->view()->document()->toPlainText().startsWith(QStringLiteral("новая строка")));
+        QCOMPARE(selection(*m_window), Range(13, 3));
+        QCOMPARE(clipboard(), QStringLiteral("кот"));
+    }
+
     // A double click on a row shows its hit; Enter in the list does too.
     void listDoubleClickAndEnter_showTheRowsHit()
     {
