@@ -37,8 +37,12 @@ bool ViewSearch::findNextMatch()
     const QTextDocument *document = m_view->document();
     const qsizetype start = m_view->selectionStart();
     const qsizetype end = start + m_view->selectionLength();
+    // Only read through: the cursor follows the document's changes.
+    QTextCursor asked(const_cast<QTextDocument *>(document));
+    asked.setPosition(int(start));
+    asked.setPosition(int(end), QTextCursor::KeepAnchor);
     return search({m_dialog->findText(), m_dialog->options(), document, start, end,
-                   end == document->characterCount() - 1});
+                   end == document->characterCount() - 1, asked});
 }
 
 bool ViewSearch::search(const Request &request)
@@ -84,16 +88,20 @@ void ViewSearch::waitThrough(const Request &request, qsizetype through)
 }
 
 // More of the file is in, or all of it: a waiting search looks again, unless
-// the user has moved on. A caret or selection that ended where the text did
-// follows the text as it grows, and the search with it.
+// the user has moved on. The text that comes in carries the view's caret
+// wherever it stands where the text grows (a caret at 0 while the view shows
+// nothing, a caret at the end of what is in): the search still looks from
+// where it was asked. A selection that ended where the text did follows the
+// text as it grows, and the search with it.
 void ViewSearch::resume(Request request)
 {
     const qsizetype start = m_view->selectionStart();
     const qsizetype end = start + m_view->selectionLength();
-    if (m_view->document() != request.document || start != request.start
-        || (end != request.end && !request.endFollowsText))
+    if (m_view->document() != request.document || start != request.asked.selectionStart()
+        || end != request.asked.selectionEnd())
         return;
-    request.end = end;
+    if (request.endFollowsText && request.start != request.end)
+        request.end = end;
     search(request);
 }
 

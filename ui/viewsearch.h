@@ -3,6 +3,7 @@
 #include "document/textsearch.h"
 
 #include <QObject>
+#include <QTextCursor>
 
 #include <memory>
 #include <optional>
@@ -19,8 +20,11 @@ class TextView;
 // forward search that finds nothing yet waits for the rest (and a whole word
 // at the end of what is in, for the character after it) and selects the match
 // as soon as it is in; only a search that still finds nothing once the whole
-// file is in reports it. A change of the selection or of the document
-// meanwhile drops the waiting search.
+// file is in reports it. The search looks from where the selection was when
+// it was asked, also when the growing text carried the caret along (a caret
+// at 0 in a view that shows nothing yet goes on with the first text in). A
+// change of the selection by the user or of the document meanwhile drops the
+// waiting search.
 class ViewSearch : public QObject
 {
     Q_OBJECT
@@ -55,6 +59,10 @@ private:
         qsizetype start = 0;
         qsizetype end = 0;
         bool endFollowsText = false; // the selection ended where the text did
+        // The view's selection as it was asked from, carried through the
+        // document's growth as the view's own is: while the two agree, the
+        // user has not moved it.
+        QTextCursor asked;
     };
 
     bool search(const Request &request);

@@ -196,6 +196,66 @@ private slots:
         QVERIFY(m_warnings.isEmpty());
     }
 
+    // The first read brings in no text at all (an RTF paragraph, or plain
+    // text with no break, not ended yet): the caret at 0 in the empty view is
+    // carried along as the text comes in at 0, which is no move of the user's.
+    void findNext_beforeAnyTextIsIn_findsOnceItIs_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // what the first read takes
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<ReadingMode>("mode");
+        QTest::newRow("rich, one long first paragraph")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251 ") + QByteArray(300, 'a')
+            << QByteArray(" b \xf1\xeb\xee\xe2\xee c\\par d \xf1\xeb\xee\xe2\xee\\par}")
+            << ReadingMode::RichText;
+        QTest::newRow("plain, no break yet")
+            << QByteArray(300, 'a') << QByteArray(" b \xf1\xeb\xee\xe2\xee c\r\nd \xf1\xeb\xee\xe2\xee\r\n")
+            << ReadingMode::PlainText;
+    }
+
+    void findNext_beforeAnyTextIsIn_findsOnceItIs()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(ReadingMode, mode);
+        Viewer viewer(&m_warnings);
+        viewer.view.load(std::make_unique<StallingDevice>(before + after, before.size()), mode,
+                         u"словарь"_qs);
+        QVERIFY(viewer.view.isLoading());
+        QVERIFY(viewer.view.document()->isEmpty()); // the fault's condition
+        viewer.find(u"слово"_qs);
+        QVERIFY(viewer.search->isWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.view.isLoading(), 10000);
+        QVERIFY(m_warnings.isEmpty());
+        // The first occurrence, found from the start.
+        const QTextCursor expected = viewer.view.document()->find(u"слово"_qs);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(viewer.view.selectionStart(), expected.selectionStart());
+        QCOMPARE(viewer.view.selectedText(), u"слово"_qs);
+        QVERIFY(!viewer.search->isWaiting());
+    }
+
+    // The caret put at the end of what is in is carried along by the text
+    // that comes in there: the search still looks in the rest of the file.
+    void findNext_fromTheEndOfWhatIsIn_findsInTheRest()
+    {
+        const QByteArray before = "a b\r\nc d\r\n";
+        const QByteArray after = "e \xf1\xeb\xee\xe2\xee\r\n"; // слово
+        Viewer viewer(&m_warnings);
+        viewer.view.load(std::make_unique<StallingDevice>(before + after, before.size()),
+                         ReadingMode::PlainText, u"словарь"_qs);
+        QVERIFY(viewer.view.isLoading());
+        const qsizetype end = viewer.view.document()->characterCount() - 1;
+        QCOMPARE(end, 8);
+        viewer.view.select(end, 0);
+        viewer.find(u"слово"_qs);
+        QVERIFY(viewer.search->isWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.view.isLoading(), 10000);
+        QVERIFY(m_warnings.isEmpty());
+        QCOMPARE(viewer.view.selectionStart(), 10);
+        QCOMPARE(viewer.view.selectedText(), u"слово"_qs);
+    }
+
     void findNext_waiting_droppedWhenTheUserMovesOn()
     {
         Viewer viewer(&m_warnings);
