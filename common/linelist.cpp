@@ -100,10 +100,12 @@ LineList::Reading LineList::readList(QIODevice &file, qsizetype maxLines, QByteA
 {
     // Counted as read: a line ends at a CR, or at an LF that does not follow
     // a CR; one more for bytes after the last break.
-    constexpr qint64 piece = 64 * 1024;
+    constexpr qint64 piece = 256 * 1024;
     qsizetype breaks = 0;
     char previous = 0;
     bytes.clear();
+    // A file's size says how much to make room for (a device's is 0).
+    bytes.reserve(qsizetype(std::clamp<qint64>(file.size() - file.pos(), 0, 64 * 1024 * 1024)) + piece);
     for (;;) {
         const qsizetype at = bytes.size();
         if (bytes.capacity() < at + piece)
@@ -118,12 +120,26 @@ LineList::Reading LineList::readList(QIODevice &file, qsizetype maxLines, QByteA
         const void *zero = std::memchr(bytes.constData() + at, '\0', size_t(got));
         if (zero)
             bytes.resize(static_cast<const char *>(zero) - bytes.constData());
-        for (qsizetype i = at; i < bytes.size(); ++i) {
-            const char c = bytes.at(i);
-            if (c == '\r' || (c == '\n' && previous != '\r'))
-                ++breaks;
-            previous = c;
+        // Every CR, and every LF but those right after a CR (memchr reads
+        // many bytes at a time).
+        const char *const begin = bytes.constData() + at;
+        const char *const end = bytes.constData() + bytes.size();
+        for (const char *p = begin; p < end; ++breaks) {
+            p = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+            if (!p)
+                break;
+            ++p;
         }
+        for (const char *p = begin; p < end;) {
+            const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+            if (!lf)
+                break;
+            if ((lf == begin ? previous : lf[-1]) != '\r')
+                ++breaks;
+            p = lf + 1;
+        }
+        if (end > begin)
+            previous = end[-1];
         const bool last = zero || got < piece;
         const qsizetype lines = breaks + (last && previous != '\r' && previous != '\n' && !bytes.isEmpty() ? 1 : 0);
         if (lines > maxLines) {
