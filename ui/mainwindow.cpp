@@ -79,15 +79,17 @@ MainWindow::MainWindow(const Catalogue &catalogue, QWidget *parent) : QWidget(pa
     m_search = new ViewSearch(m_view);
     connect(m_search, &ViewSearch::textNotFound, this, &NotFoundWarning::show);
     // The view reads big files after load() has returned; what it finds late
-    // reaches the error box from there.
-    connect(m_view, &TextView::loadFailed, this, &ErrorBox::show);
-    // The cut is known only once the reading has reached the capacity, by
-    // then the user may be picking the next section: its box waits for a
-    // moment when it takes no key or click meant for the window.
+    // reaches the error box from there. A read error far into the file, or
+    // the cut once the reading has reached the capacity, is known when the
+    // user may be picking the next section: its box waits for a moment when
+    // it takes no key or click meant for the window, after the boxes of the
+    // loads before.
     auto *quietMoment = new QuietMoment(this);
-    connect(m_view, &TextView::loadCut, quietMoment, [quietMoment](const QString &message) {
+    const auto showWhenQuiet = [quietMoment](const QString &message) {
         quietMoment->whenQuiet([message] { ErrorBox::show(message); });
-    });
+    };
+    connect(m_view, &TextView::loadFailed, quietMoment, showWhenQuiet);
+    connect(m_view, &TextView::loadCut, quietMoment, showWhenQuiet);
 
     // Ctrl+C in the view copies its selection; in the chooser's edit field the
     // field's own copy applies.

@@ -8,6 +8,7 @@
 #include "ui/adddictionarydialog.h"
 #include "ui/finddialog.h"
 #include "ui/notfoundwarning.h"
+#include "ui/quietmoment.h"
 #include "support/failingdevice.h"
 #include "support/testmain.h"
 
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QFile>
 #include <QLayout>
@@ -27,6 +29,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -74,6 +77,23 @@ QComboBox *focusedChooser(MainWindow &window)
 QString viewText(const MainWindow &window)
 {
     return window.view()->document()->toPlainText();
+}
+
+// A file that the view reports on once its load has returned: one whose
+// reading fails halfway, or one longer than the view holds. Lines of 98
+// letters and CR LF: 99 characters each.
+std::unique_ptr<QIODevice> lateReportingFile(bool failsHalfway)
+{
+    QByteArray line(98, 'w');
+    line += "\r\n";
+    if (failsHalfway) {
+        const QByteArray bytes = line.repeated(40'000);
+        return std::make_unique<FailingDevice>(bytes, bytes.size() / 2);
+    }
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(line.repeated(DocumentLoader::capacity / 99 + 1000));
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
 }
 
 } // namespace
@@ -420,20 +440,7 @@ private slots:
         QFETCH(QString, shown);
         MainWindow window;
         const QString before = viewText(window);
-        // Lines of 98 letters and CR LF: 99 characters each.
-        QByteArray line(98, 'w');
-        line += "\r\n";
-        std::unique_ptr<QIODevice> device;
-        if (failsHalfway) {
-            const QByteArray bytes = line.repeated(40'000);
-            device = std::make_unique<FailingDevice>(bytes, bytes.size() / 2);
-        } else {
-            auto buffer = std::make_unique<QBuffer>();
-            buffer->setData(line.repeated(DocumentLoader::capacity / 99 + 1000));
-            QVERIFY(buffer->open(QIODevice::ReadOnly));
-            device = std::move(buffer);
-        }
-        window.view()->load(std::move(device), ReadingMode::PlainText, u"словарь.txt"_qs);
+        window.view()->load(lateReportingFile(failsHalfway), ReadingMode::PlainText, u"словарь.txt"_qs);
         QVERIFY(m_boxes.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!window.view()->isLoading(), 120000);
         QTRY_COMPARE(m_boxes, QStringList{shown});
@@ -441,6 +448,62 @@ private slots:
             QCOMPARE(viewText(window), before);
         else
             QCOMPARE(window.view()->document()->characterCount() - 1, DocumentLoader::capacity);
+    }
+
+    // A late report comes while the user may be at the next pick: its box
+    // waits until the keys have stopped for a while, so that none of them
+    // goes to the box, and several come in the order of their loads.
+    void load_lateReports_waitWhileTheUserTypes_data()
+    {
+        QTest::addColumn<QByteArray>("loads"); // f: fails halfway, c: over the capacity
+        QTest::addColumn<QStringList>("shown");
+        const QString failed = errorBoxText(Messages::failedToLoadStream());
+        const QString cut = errorBoxText(Messages::fileCut(u"словарь.txt"_qs, DocumentLoader::capacity));
+        QTest::newRow("read error halfway") << QByteArray("f") << QStringList{failed};
+        QTest::newRow("over the capacity") << QByteArray("c") << QStringList{cut};
+        QTest::newRow("cut, then the next load fails") << QByteArray("cf") << QStringList{cut, failed};
+        QTest::newRow("fails, then the next load is cut") << QByteArray("fc") << QStringList{failed, cut};
+    }
+
+    void load_lateReports_waitWhileTheUserTypes()
+    {
+        QFETCH(QByteArray, loads);
+        QFETCH(QStringList, shown);
+        MainWindow window;
+        window.show();
+        QElapsedTimer sinceLastKey;
+        sinceLastKey.start();
+        QList<qint64> quietBeforeBox;
+        ErrorBox::setRecorder([&](const QString &text) {
+            m_boxes << text;
+            quietBeforeBox << sinceLastKey.elapsed();
+        });
+        // A key in the view every 100 ms: the caret goes down a line.
+        const auto typeFor = [&](const std::function<bool()> &going) {
+            while (going()) {
+                QTest::keyClick(window.view(), Qt::Key_Down);
+                sinceLastKey.start();
+                QTest::qWait(100);
+                if (!m_boxes.isEmpty())
+                    return false;
+            }
+            return true;
+        };
+        for (const char load : loads) {
+            window.view()->load(lateReportingFile(load == 'f'), ReadingMode::PlainText,
+                                u"словарь.txt"_qs);
+            QElapsedTimer loading;
+            loading.start();
+            QVERIFY2(typeFor([&] { return window.view()->isLoading() && loading.elapsed() < 120000; }),
+                     qPrintable(m_boxes.join(u'|')));
+            QVERIFY(!window.view()->isLoading());
+        }
+        QElapsedTimer typing;
+        typing.start();
+        QVERIFY2(typeFor([&] { return typing.elapsed() < 2 * QuietMoment::quietMs; }),
+                 qPrintable(m_boxes.join(u'|')));
+        QTRY_COMPARE_WITH_TIMEOUT(m_boxes, shown, 10 * QuietMoment::quietMs);
+        QVERIFY(quietBeforeBox.front() >= QuietMoment::quietMs);
     }
 
     void help_loadsHelpText()
