@@ -91,14 +91,16 @@ void ViewSearch::waitThrough(const Request &request, qsizetype through)
 // the user has moved on. The text that comes in carries the view's caret
 // wherever it stands where the text grows (a caret at 0 while the view shows
 // nothing, a caret at the end of what is in): the search still looks from
-// where it was asked. A selection that ended where the text did follows the
-// text as it grows, and the search with it.
+// where it was asked, whether the caret went with the text or stands there
+// again. A selection that ended where the text did follows the text as it
+// grows, and the search with it.
 void ViewSearch::resume(Request request)
 {
     const qsizetype start = m_view->selectionStart();
     const qsizetype end = start + m_view->selectionLength();
-    if (m_view->document() != request.document || start != request.asked.selectionStart()
-        || end != request.asked.selectionEnd())
+    const bool carried = start == request.asked.selectionStart() && end == request.asked.selectionEnd();
+    const bool kept = start == request.start && end == request.end; // a caret the text left alone
+    if (m_view->document() != request.document || !(carried || kept))
         return;
     if (request.endFollowsText && request.start != request.end)
         request.end = end;

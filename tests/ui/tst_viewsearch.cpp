@@ -204,13 +204,17 @@ private slots:
         QTest::addColumn<QByteArray>("before"); // what the first read takes
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<ReadingMode>("mode");
+        // The caret put back at 0 as the text comes in, as Ctrl+Home would.
+        QTest::addColumn<bool>("backToStart");
+        const QByteArray rtfStart = QByteArray("{\\rtf1\\ansi\\ansicpg1251 ") + QByteArray(300, 'a');
+        const QByteArray rtfRest = " b \xf1\xeb\xee\xe2\xee c\\par d \xf1\xeb\xee\xe2\xee\\par}";
         QTest::newRow("rich, one long first paragraph")
-            << QByteArray("{\\rtf1\\ansi\\ansicpg1251 ") + QByteArray(300, 'a')
-            << QByteArray(" b \xf1\xeb\xee\xe2\xee c\\par d \xf1\xeb\xee\xe2\xee\\par}")
-            << ReadingMode::RichText;
+            << rtfStart << rtfRest << ReadingMode::RichText << false;
         QTest::newRow("plain, no break yet")
             << QByteArray(300, 'a') << QByteArray(" b \xf1\xeb\xee\xe2\xee c\r\nd \xf1\xeb\xee\xe2\xee\r\n")
-            << ReadingMode::PlainText;
+            << ReadingMode::PlainText << false;
+        QTest::newRow("rich, the caret put back at the start")
+            << rtfStart << rtfRest << ReadingMode::RichText << true;
     }
 
     void findNext_beforeAnyTextIsIn_findsOnceItIs()
@@ -218,11 +222,14 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         QFETCH(ReadingMode, mode);
+        QFETCH(bool, backToStart);
         Viewer viewer(&m_warnings);
         viewer.view.load(std::make_unique<StallingDevice>(before + after, before.size()), mode,
                          u"словарь"_qs);
         QVERIFY(viewer.view.isLoading());
         QVERIFY(viewer.view.document()->isEmpty()); // the fault's condition
+        if (backToStart)
+            connect(&viewer.view, &TextView::grown, &viewer.view, [&viewer] { viewer.view.select(0, 0); });
         viewer.find(u"слово"_qs);
         QVERIFY(viewer.search->isWaiting());
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.view.isLoading(), 10000);
