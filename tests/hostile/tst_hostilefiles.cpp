@@ -231,17 +231,20 @@ private slots:
         write("surrogates.rtf", "{\\rtf1\\ansi " + repeated("\\u55357?", 50'000) + "}");
         write("rows.rtf", "{\\rtf1\\ansi " + repeated("\\trowd\\cellx1000\\intbl a\\cell\\row\n", 200'000) + "}");
         write("extremes.rtf", extremeParameters());
-        QByteArray longCells = "{\\rtf1\\ansi ";
-        for (int r = 0; r < 20; ++r) {
-            longCells += "\\trowd";
-            for (int c = 1; c <= 8; ++c)
-                longCells += "\\cellx" + QByteArray::number(c * 1125);
-            longCells += "\\intbl ";
-            for (int c = 0; c < 8; ++c)
-                longCells += QByteArray(8000, char('a' + c)) + "\\cell ";
-            longCells += "\\row\n";
+        // 20 rows of 8 or 32 cells, each of 8,000 letters without a space.
+        for (const int columns : {8, 32}) {
+            QByteArray longCells = "{\\rtf1\\ansi ";
+            for (int r = 0; r < 20; ++r) {
+                longCells += "\\trowd";
+                for (int c = 1; c <= columns; ++c)
+                    longCells += "\\cellx" + QByteArray::number(c * 9000 / columns);
+                longCells += "\\intbl ";
+                for (int c = 0; c < columns; ++c)
+                    longCells += QByteArray(8000, char('a' + c % 26)) + "\\cell ";
+                longCells += "\\row\n";
+            }
+            write("long-cells-" + QString::number(columns) + ".rtf", longCells + "}");
         }
-        write("long-cells.rtf", longCells + "}");
 
         // Catalogues.
         QByteArray manyNames;
@@ -405,8 +408,12 @@ private slots:
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
         // Qt measures a run without a space again for every line it breaks out
         // of it: laid out whole, these cells took 2.6 s.
-        row("shown: 20 rows of 8 cells of 8,000 letters without a space", {"show", "%D/long-cells.rtf"},
+        row("shown: 20 rows of 8 cells of 8,000 letters without a space", {"show", "%D/long-cells-8.rtf"},
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
+        // A line a letter or two in columns of 19 pixels: 5 million lines, Qt's
+        // layout at its slowest, which the view lays out in parts.
+        row("shown: 20 rows of 32 cells of 8,000 letters without a space", {"show", "%D/long-cells-32.rtf"},
+            R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)", WholeCapacity);
         // Cells merged down over rows whose cells differ, which Qt's table
         // cannot take whole (the fuzzers' findings): shown in a window, read to
         // the end, resized, and driven by the keys.
