@@ -145,6 +145,17 @@ Catalogue Catalogue::readAtStart()
         // mend: that copy is in the middle of one.
         if (lock.busy()) {
             catalogue.m_readWhileBusy = true;
+            // Windows refuses to open a file at the instant another program
+            // renames over it: a reading that failed is made again, a few
+            // times at most (a fifth of a second in all).
+            for (int attempt = 1;; ++attempt) {
+                catalogue.m_namesFailure.clear();
+                catalogue.m_filesFailure.clear();
+                catalogue.readAsAtStart();
+                if ((catalogue.m_namesFailure.isEmpty() && catalogue.m_filesFailure.isEmpty()) || attempt == 10)
+                    return catalogue;
+                QThread::msleep(20);
+            }
         } else {
             const CatalogueCommit commit(catalogue.m_folder);
             try {
