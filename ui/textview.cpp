@@ -84,6 +84,8 @@ struct TextView::Private
     int lastAnchor = 0;
     int lastPosition = 0;
     bool quiet = false;
+    // The shown document was empty when shown; see putCaretBackToStart().
+    bool caretBackToStart = false;
     // The name the load under way gives what it shows, and the one that
     // load(path, shownName) hands to the next load.
     QString loadingName;
@@ -201,11 +203,26 @@ struct TextView::Private
         present(document, richText);
         quiet = true;
         setCursor(QTextCursor(document.get()));
+        // The text of a document shown still empty comes in at the caret's
+        // place and carries the caret to its end: the caret goes back to the
+        // start once the first text is in.
+        caretBackToStart = document->characterCount() <= 1;
         current()->verticalScrollBar()->setValue(0);
         quiet = false;
         lastAnchor = 0;
         lastPosition = 0;
         emit q->selectionChanged();
+    }
+
+    // The first text of a document shown empty is in: the caret it carried
+    // along goes back to the start, where a load leaves it.
+    void putCaretBackToStart()
+    {
+        if (!caretBackToStart || content.document()->characterCount() <= 1)
+            return;
+        caretBackToStart = false;
+        setCursor(QTextCursor(content.document().get()));
+        noteSelection();
     }
 
     // Shows document again where the view stood in it.
@@ -214,6 +231,7 @@ struct TextView::Private
     {
         present(document, richText);
         quiet = true;
+        caretBackToStart = false;
         QTextCursor cursor(document.get());
         cursor.setPosition(place.anchor);
         cursor.setPosition(place.position, QTextCursor::KeepAnchor);
@@ -363,6 +381,7 @@ TextView::TextView(QWidget *parent) : QWidget(parent), d(std::make_unique<Privat
                    const ViewContent::Place &place) {
                 d->showAt(document, mode == ReadingMode::RichText, place);
             });
+    connect(content, &ViewContent::grown, this, [this] { d->putCaretBackToStart(); });
     connect(content, &ViewContent::grown, this, &TextView::grown);
 
     // The marks follow what is on screen.

@@ -1068,6 +1068,24 @@ private slots:
         QCOMPARE(view.document()->defaultFont().pointSize(), 13);
     }
 
+    // A file whose first read shows no text (an RTF of many control words
+    // before its first letter): the caret stays at the start while the text
+    // comes in, as for every other file.
+    void load_firstReadEmpty_caretStaysAtStart()
+    {
+        TextView view;
+        const QByteArray rtf = "{\\rtf1 " + QByteArray("\\b0 ").repeated(21000) + "first words\\par more\\par}";
+        view.load(write("late.rtf", rtf));
+        QCOMPARE(view.document()->characterCount(), 1); // nothing to show yet
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 30000);
+        QVERIFY(view.document()->characterCount() > 10);
+        QCOMPARE(view.selectionStart(), 0);
+        QCOMPARE(view.selectionLength(), 0);
+        // And a caret the user moves after that moves as ever.
+        QTest::keyClick(shownEditor(view), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(view.selectionLength(), 1);
+    }
+
     void setViewColor_setsTextColour()
     {
         TextView view;
