@@ -1,4 +1,5 @@
 #include "app/launcherarguments.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -57,5 +58,5 @@ void TestLauncherArguments::reply()
     QVERIFY(reply.text.endsWith(u'\n'));
 }
 
-QTEST_GUILESS_MAIN(TestLauncherArguments)
+TALVIR_GUILESS_TEST_MAIN(TestLauncherArguments)
 #include "tst_launcherarguments.moc"

@@ -1,4 +1,5 @@
 #include "app/workingfolder.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWorkingFolder)
+TALVIR_GUILESS_TEST_MAIN(TestWorkingFolder)
 #include "tst_workingfolder.moc"

@@ -226,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDetectingTextDecoder)
+TALVIR_GUILESS_TEST_MAIN(TestDetectingTextDecoder)
 #include "tst_detectingtextdecoder.moc"

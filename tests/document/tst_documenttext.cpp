@@ -2,6 +2,7 @@
 #include "document/documenttext.h"
 #include "document/rtf/rtfreader.h"
 #include "support/tableinparts.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -285,5 +286,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocumentText)
+TALVIR_TEST_MAIN(TestDocumentText)
 #include "tst_documenttext.moc"

@@ -1,5 +1,6 @@
 #include "document/blockmarks.h"
 #include "document/plaintextbuilder.h"
+#include "support/testmain.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -191,5 +192,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPlainTextBuilder)
+TALVIR_TEST_MAIN(TestPlainTextBuilder)
 #include "tst_plaintextbuilder.moc"

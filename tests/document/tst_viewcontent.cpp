@@ -4,6 +4,7 @@
 #include "support/failingdevice.h"
 #include "support/failureof.h"
 #include "support/stallingdevice.h"
+#include "support/testmain.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -383,5 +384,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestViewContent)
+TALVIR_TEST_MAIN(TestViewContent)
 #include "tst_viewcontent.moc"

@@ -3,6 +3,7 @@
 #include "ui/textview.h"
 #include "ui/viewsearch.h"
 #include "support/stallingdevice.h"
+#include "support/testmain.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -277,5 +278,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestViewSearch)
+TALVIR_TEST_MAIN(TestViewSearch)
 #include "tst_viewsearch.moc"

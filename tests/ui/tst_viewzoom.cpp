@@ -45,5 +45,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestViewZoom)
+TALVIR_GUILESS_TEST_MAIN(TestViewZoom)
 #include "tst_viewzoom.moc"

@@ -60,5 +60,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWindowPlacement)
+TALVIR_GUILESS_TEST_MAIN(TestWindowPlacement)
 #include "tst_windowplacement.moc"
