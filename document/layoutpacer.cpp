@@ -15,6 +15,18 @@ namespace {
 constexpr int minStride = 1024;
 constexpr int maxStride = 1 << 20;
 
+// A page of -1 pixels, endless to Qt's API, is one of 8,388,608 pixels to its
+// layout; it is set anew whenever a view's width changes, and the layout says
+// so by asking for an update.
+void keepPagesFinite(QTextDocument *document)
+{
+    const QSizeF page = document->pageSize();
+    if (page.height() < 0)
+        document->setPageSize(QSizeF(page.width(), LayoutPacer::pageHeight));
+}
+
+constexpr char pagesKeptProperty[] = "talvirPagesKept";
+
 bool isLaidOut(const QTextBlock &block)
 {
     // A hidden block is never laid out; it stands in nobody's way.
@@ -62,6 +74,12 @@ void LayoutPacer::attach()
         return;
     m_layout = layout;
     m_layout->installEventFilter(this);
+    // Kept for good, as the filter is: a document let go may be shown again.
+    if (!layout->property(pagesKeptProperty).toBool()) {
+        layout->setProperty(pagesKeptProperty, true);
+        connect(layout, &QAbstractTextDocumentLayout::update, layout,
+                [layout] { keepPagesFinite(layout->document()); });
+    }
 }
 
 // The filter stays on a layout let go: a document no longer shown may live on

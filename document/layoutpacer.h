@@ -26,6 +26,14 @@ class QTextDocument;
 // other timer it keeps, which reports the document's size, has none). A Qt
 // that names or times them otherwise fails tst_layoutpacer's
 // backgroundLayout_recognisedOnThisQt, which says what it looked for.
+//
+// The pacer also keeps the document's pages finite. Qt's rich-text layout
+// takes a page height of -1 (what QTextEdit sets on every resize) for one
+// page of 8,388,608 pixels, a quarter of its fixed-point range, and a layout
+// that runs past that page's end in one go never ends: 5,000 paragraphs with
+// two inches of space before each, a file of 30 KB, froze the window for
+// good. On pages of pageHeight pixels it lays the same text out to the same
+// height, as far as the fixed point reaches (33,554,431 pixels).
 class LayoutPacer : public QObject
 {
     Q_OBJECT
@@ -35,6 +43,9 @@ public:
     // How Qt's rich-text layout and its background timer are recognised.
     static constexpr const char *richLayoutClass = "QTextDocumentLayout";
     static constexpr int backgroundLayoutIntervalMs = 10;
+    // The page height the watched documents are laid out in, far taller
+    // than any screen and well inside the layout's range.
+    static constexpr qreal pageHeight = 4'000'000;
 
     explicit LayoutPacer(QObject *parent = nullptr);
     ~LayoutPacer() override;

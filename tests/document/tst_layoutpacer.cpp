@@ -95,6 +95,37 @@ private slots:
         }
     }
 
+    // Laid out in one go past 8,388,608 pixels on Qt's endless page (the
+    // page of -1 pixels that a change of width sets), the layout never ended.
+    // On the pacer's pages it ends, every paragraph its two inches further.
+    void tallDocument_laidOutInOneGo_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("6.4 million pixels") << 3000;
+        QTest::newRow("10.6 million pixels") << 5000;
+        QTest::newRow("31.9 million pixels") << 15000;
+    }
+
+    void tallDocument_laidOutInOneGo()
+    {
+        QFETCH(int, count);
+        QByteArray rtf("{\\rtf1\\ansi \\pard\\sb31680 ");
+        for (int i = 0; i < count; ++i)
+            rtf += "a\\par\n";
+        const auto document = read(rtf + "}");
+        LayoutPacer pacer;
+        pacer.watch(document.get());
+        document->documentLayout();
+        document->setTextWidth(400);
+        // documentSize() lays the rest out at once.
+        const qreal height = document->documentLayout()->documentSize().height();
+        const QTextBlock last = document->lastBlock();
+        QVERIFY(isLaidOut(last));
+        const qreal lastTop = document->documentLayout()->blockBoundingRect(last).top();
+        QVERIFY2(lastTop >= (count - 1) * 2112.0, qPrintable(QString::number(lastTop)));
+        QVERIFY(height > lastTop);
+    }
+
     void layOutFor_movesOnFromTheLaidOutPart()
     {
         const auto document = read(rows(600));

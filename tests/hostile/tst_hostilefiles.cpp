@@ -231,6 +231,9 @@ private slots:
         write("surrogates.rtf", "{\\rtf1\\ansi " + repeated("\\u55357?", 50'000) + "}");
         write("rows.rtf", "{\\rtf1\\ansi " + repeated("\\trowd\\cellx1000\\intbl a\\cell\\row\n", 200'000) + "}");
         write("extremes.rtf", extremeParameters());
+        // 5,000 paragraphs of a letter, each after two inches of space:
+        // 10.6 million pixels high, past the end of one page of Qt's layout.
+        write("tall.rtf", "{\\rtf1\\ansi \\pard\\sb31680 " + repeated("a\\par\n", 5000) + "}");
         // 20 rows of 8 or 32 cells, each of 8,000 letters without a space.
         for (const int columns : {8, 32}) {
             QByteArray longCells = "{\\rtf1\\ansi ";
@@ -414,6 +417,10 @@ private slots:
         // layout at its slowest, which the view lays out in parts.
         row("shown: 20 rows of 32 cells of 8,000 letters without a space", {"show", "%D/long-cells-32.rtf"},
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)", WholeCapacity);
+        // Laid out in one go past 8,388,608 pixels, Qt's endless page, the
+        // layout never ended.
+        row("view: 5,000 paragraphs, 10.6 million pixels high", {"view", "%D/tall.rtf"},
+            "shown mode=rich chars=9999 blocks=5000 truncated=0 selected=9999");
         // Cells merged down over rows whose cells differ, which Qt's table
         // cannot take whole (the fuzzers' findings): shown in a window, read to
         // the end, resized, and driven by the keys.
