@@ -33,7 +33,8 @@ class QTextDocument;
 // that runs past that page's end in one go never ends: 5,000 paragraphs with
 // two inches of space before each, a file of 30 KB, froze the window for
 // good. On pages of pageHeight pixels it lays the same text out to the same
-// height, as far as the fixed point reaches (33,554,431 pixels).
+// height, up to about 25 million pixels: past that (measured between 21.3
+// and 25.6 million), its steps never end again.
 class LayoutPacer : public QObject
 {
     Q_OBJECT

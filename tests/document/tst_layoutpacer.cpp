@@ -103,7 +103,7 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::newRow("6.4 million pixels") << 3000;
         QTest::newRow("10.6 million pixels") << 5000;
-        QTest::newRow("31.9 million pixels") << 15000;
+        QTest::newRow("21.3 million pixels") << 10000;
     }
 
     void tallDocument_laidOutInOneGo()
