@@ -16,7 +16,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QImage>
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
 #include <QShortcut>
@@ -98,54 +97,8 @@ struct TextView::Private
     {
         shown = font;
         plain->setFont(font);
-        rich->setFont(richDefaultFont());
-        if (isRich)
-            zoomRichLayout(*content.document());
-        else
-            content.document()->setDefaultFont(font);
-    }
-
-    // Rich text gives its characters sizes of their own, in points: it is
-    // zoomed by the resolution its layout measures points in. Its default
-    // font is zoomed with them only where points do not measure it (a size
-    // in pixels, as font.dat's).
-    QFont richDefaultFont() const { return font.pixelSize() > 0 ? shown : font; }
-
-    // The resolution, one per document, at which a zoomed rich layout turns
-    // points into pixels; it goes with the document.
-    static inline const QString zoomResolutionName = QStringLiteral("zoomResolution");
-    struct ZoomResolution : QObject
-    {
-        using QObject::QObject;
-        QImage device{1, 1, QImage::Format_RGB32};
-    };
-
-    void zoomRichLayout(QTextDocument &document)
-    {
-        const double chosenSize = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-        const double shownSize = shown.pixelSize() > 0 ? shown.pixelSize() : shown.pointSizeF();
-        const double factor = chosenSize > 0 ? shownSize / chosenSize : 1;
-        QAbstractTextDocumentLayout *layout = document.documentLayout();
-        // Found by its name: it has no meta-object of its own to be cast by.
-        auto *resolution = static_cast<ZoomResolution *>(
-            document.findChild<QObject *>(zoomResolutionName, Qt::FindDirectChildrenOnly));
-        if (factor == 1) {
-            if (!layout->paintDevice())
-                return;
-            layout->setPaintDevice(nullptr);
-        } else {
-            if (!resolution) {
-                resolution = new ZoomResolution(&document);
-                resolution->setObjectName(zoomResolutionName);
-            }
-            const int dotsPerMeter = qRound(rich->logicalDpiY() / 0.0254 * factor);
-            resolution->device.setDotsPerMeterX(dotsPerMeter);
-            resolution->device.setDotsPerMeterY(dotsPerMeter);
-            layout->setPaintDevice(&resolution->device);
-        }
-        // Laid out again as after a change of font, in the pacer's slices
-        // (a document marked dirty is laid out at once).
-        document.setDefaultFont(document.defaultFont());
+        rich->setFont(font);
+        content.document()->setDefaultFont(font);
     }
 
     QTextCursor cursor() const { return isRich ? rich->textCursor() : plain->textCursor(); }
@@ -215,7 +168,7 @@ struct TextView::Private
     // whole dictionary costs as much time as reading it and doubles its memory.
     void present(const std::shared_ptr<QTextDocument> &document, bool richText)
     {
-        document->setDefaultFont(richText ? richDefaultFont() : shown);
+        document->setDefaultFont(shown);
         const bool hadFocus = plain->hasFocus() || rich->hasFocus();
         quiet = true;
         // Marks are cursors into the document they were made in, which may go
@@ -231,8 +184,6 @@ struct TextView::Private
             rich->setDocument(idleRich.get());
         }
         isRich = richText;
-        if (richText)
-            zoomRichLayout(*document);
         QAbstractScrollArea *editor = current();
         stack->setCurrentWidget(editor);
         q->setFocusProxy(editor);
