@@ -1037,6 +1037,15 @@ private slots:
                               QPoint(0, delta), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &event);
         };
+        // How tall the first line is laid out. Plain text shows the zoom;
+        // rich text keeps the sizes its file gives its characters (the zoom
+        // changes its default font alone): zoomed, a rich layout can grow
+        // past the height at which Qt's layout never ends.
+        const auto lineHeight = [&] {
+            const QTextDocument *document = view.document();
+            return document->documentLayout()->blockBoundingRect(document->begin()).height();
+        };
+        const qreal before = lineHeight();
         if (gesture == "Ctrl+=")
             QTest::keyClick(editor, Qt::Key_Equal, Qt::ControlModifier);
         else if (gesture == "Ctrl++")
@@ -1050,6 +1059,12 @@ private slots:
         QCOMPARE(view.shownFont().pointSize(), chosen.pointSize() + steps * 2);
         QCOMPARE(view.document()->defaultFont().pointSize(), chosen.pointSize() + steps * 2);
         QCOMPARE(editor->font().pointSize(), chosen.pointSize() + steps * 2);
+        if (view.isRich())
+            QCOMPARE(lineHeight(), before);
+        else if (steps > 0)
+            QVERIFY2(lineHeight() > before, qPrintable(QString::number(lineHeight())));
+        else
+            QVERIFY2(lineHeight() < before, qPrintable(QString::number(lineHeight())));
 
         // Ctrl+0 goes back to the chosen font; a new chosen font ends a zoom.
         QTest::keyClick(editor, Qt::Key_0, Qt::ControlModifier);
