@@ -1,6 +1,8 @@
 #include "common/durablefile.h"
 
+#include "common/failure.h"
 #include "common/filelock.h"
+#include "common/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,5 +268,17 @@ bool remove(const QString &path)
 }
 
 #endif
+
+void throwIfFailed(Outcome outcome, const QString &target)
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return;
+    case Outcome::CannotCreate:
+        throw Failure(Messages::cannotCreateFile(target));
+    case Outcome::WriteFailed:
+        throw Failure(Messages::streamWriteError());
+    }
+}
 
 } // namespace DurableFile

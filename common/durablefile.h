@@ -38,6 +38,10 @@ Outcome replace(const QString &target, const QByteArray &bytes);
 // not write them all (a file too long to hold in memory is copied so).
 Outcome replace(const QString &target, const std::function<bool(QIODevice &file)> &write);
 
+// Throws Failure with the program's words for a replace that did not succeed:
+// "Cannot create file %s" with target, or "Stream write error".
+void throwIfFailed(Outcome outcome, const QString &target);
+
 // Removes the files "<target>.XXXXXX" that replace() made and a crash left:
 // only those no live replace() is writing.
 void removeStrays(const QString &target);

@@ -223,14 +223,7 @@ void LineList::save(const QByteArray &path) const
     // Written beside the target and renamed over it, so that no crash leaves
     // it half-written. A folder that takes no new files refuses: rewriting the
     // file in place could leave it empty after a crash.
-    switch (DurableFile::replace(name, toBytes())) {
-    case DurableFile::Outcome::Done:
-        return;
-    case DurableFile::Outcome::CannotCreate:
-        throw Failure(Messages::cannotCreateFile(name));
-    case DurableFile::Outcome::WriteFailed:
-        throw Failure(Messages::streamWriteError());
-    }
+    DurableFile::throwIfFailed(DurableFile::replace(name, toBytes()), name);
 }
 
 const QList<QByteArray> &LineList::lines() const

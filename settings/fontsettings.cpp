@@ -261,14 +261,7 @@ void FontFile::store(const QFont &font, int ppi)
             }
         }
     };
-    switch (DurableFile::replace(name, write)) {
-    case DurableFile::Outcome::Done:
-        break;
-    case DurableFile::Outcome::CannotCreate:
-        throw Failure(Messages::cannotCreateFile(name));
-    case DurableFile::Outcome::WriteFailed:
-        throw Failure(Messages::streamWriteError());
-    }
+    DurableFile::throwIfFailed(DurableFile::replace(name, write), name);
     // A second closing (after a refused one) compares with what is there now.
     const QFileInfo written(name);
     m_head.bytes = newHead;

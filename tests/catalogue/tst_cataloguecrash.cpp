@@ -1,5 +1,6 @@
 #include "catalogue/catalogue.h"
 #include "support/childprocess.h"
+#include "support/testmain.h"
 #include "support/unprivileged.h"
 #include "support/workingfolder.h"
 
@@ -178,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueCrash)
+TALVIR_GUILESS_TEST_MAIN(TestCatalogueCrash)
 #include "tst_cataloguecrash.moc"
