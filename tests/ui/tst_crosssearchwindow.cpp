@@ -5,6 +5,7 @@
 #include "ui/searchhitlist.h"
 #include "ui/textview.h"
 #include "support/testmain.h"
+#include "support/workingfolder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -26,7 +27,8 @@
 
 namespace {
 
-void writeFile(const QString &name, const QString &text)
+// The file, its text in Windows-1251.
+void writeText(const QString &name, const QString &text)
 {
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -68,8 +70,7 @@ class TestCrossSearchWindow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
+    std::unique_ptr<WorkingFolder> m_folder;
     QStringList m_boxes;
     std::unique_ptr<MainWindow> m_window;
     CrossSearchWindow *m_search = nullptr;
@@ -104,24 +105,22 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_previousDir = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
+        m_folder = std::make_unique<WorkingFolder>();
         m_boxes.clear();
         ErrorBox::setRecorder([this](const QString &text) { m_boxes << text; });
-        writeFile("font.dat", "Arial\r\n12\r\n");
-        writeFile("zelmos.txt", "кот на старте\r\n");
-        writeFile("names.txt", "Кошки\r\nПсы\r\nПропавший\r\nБольшой\r\n");
-        writeFile("files.txt", "cats.txt\r\ndogs.txt\r\nmissing.txt\r\nbig.txt\r\n");
+        writeText("font.dat", "Arial\r\n12\r\n");
+        writeText("zelmos.txt", "кот на старте\r\n");
+        writeText("names.txt", "Кошки\r\nПсы\r\nПропавший\r\nБольшой\r\n");
+        writeText("files.txt", "cats.txt\r\ndogs.txt\r\nmissing.txt\r\nbig.txt\r\n");
         // "кот" at 0, 11 and 15 in the one text of cats.txt, at 4 in dogs.txt.
-        writeFile("cats.txt", "кот\r\nчёрный кот\r\nкотёнок\r\n");
-        writeFile("dogs.txt", "пёс\r\nКОТ и пёс\r\n");
+        writeText("cats.txt", "кот\r\nчёрный кот\r\nкотёнок\r\n");
+        writeText("dogs.txt", "пёс\r\nКОТ и пёс\r\n");
         // About 4 MB, "последнее" on its last line only: the view is still
         // reading it when it shows its first screen.
         QString big;
         for (int i = 0; i < 150000; ++i)
             big += QStringLiteral("entry %1 - слово\r\n").arg(i);
-        writeFile("big.txt", big + QStringLiteral("последнее слово\r\n"));
+        writeText("big.txt", big + QStringLiteral("последнее слово\r\n"));
         m_window = std::make_unique<MainWindow>();
         m_window->show();
         m_window->activateWindow();
@@ -133,8 +132,7 @@ private slots:
     {
         m_window.reset();
         ErrorBox::setRecorder({});
-        QDir::setCurrent(m_previousDir);
-        m_dir.reset();
+        m_folder.reset();
     }
 
     // Typing fills the list; Enter shows the first hit, Down and Enter the
@@ -216,7 +214,7 @@ private slots:
         QCOMPARE(m_window->view()->document(), shown);
         QCOMPARE(selection(*m_window), Range(11, 3));
 
-        writeFile("cats.txt", "новая строка\r\nкот\r\n");
+        writeText("cats.txt", "новая строка\r\nкот\r\n");
         m_field->clear();
         QVERIFY(typeAndWait("кот"));
         QCOMPARE(summary(), QStringLiteral("2 совпадения в 2 разделах"));

@@ -4,6 +4,7 @@
 #include "ui/tearofftoolbar.h"
 #include "ui/textview.h"
 #include "support/testmain.h"
+#include "support/workingfolder.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -17,13 +18,6 @@
 #include <memory>
 
 namespace {
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Keys go where a person's go: to the widget that has the focus.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
@@ -52,8 +46,7 @@ class TestKeyboardFocus : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
+    std::unique_ptr<WorkingFolder> m_folder;
     QStringList m_boxes;
 
     // A shown, active main window with the view focused.
@@ -68,9 +61,7 @@ class TestKeyboardFocus : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_previousDir = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
+        m_folder = std::make_unique<WorkingFolder>();
         m_boxes.clear();
         ErrorBox::setRecorder([this](const QString &text) { m_boxes << text; });
         writeFile("font.dat", "Arial\r\n12\r\n");
@@ -84,8 +75,7 @@ private slots:
     void cleanup()
     {
         ErrorBox::setRecorder({});
-        QDir::setCurrent(m_previousDir);
-        m_dir.reset();
+        m_folder.reset();
     }
 
     void tab_inTheView_staysThere_data()

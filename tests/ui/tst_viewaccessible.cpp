@@ -6,6 +6,7 @@
 #include "ui/tearofftoolbar.h"
 #include "ui/textview.h"
 #include "support/testmain.h"
+#include "support/workingfolder.h"
 
 #include "talvirversion.h"
 
@@ -26,13 +27,6 @@
 #include <memory>
 
 namespace {
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // What a screen reader reads: the interface of the widget with the focus
 // when the view has it (one of its editors).
@@ -69,8 +63,7 @@ class TestViewAccessible : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
+    std::unique_ptr<WorkingFolder> m_folder;
     QStringList m_boxes;
 
     // A view in a window of its own that shows file.
@@ -92,9 +85,7 @@ class TestViewAccessible : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_previousDir = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
+        m_folder = std::make_unique<WorkingFolder>();
         m_boxes.clear();
         ErrorBox::setRecorder([this](const QString &text) { m_boxes << text; });
         writeFile("font.dat", "Arial\r\n12\r\n");
@@ -107,8 +98,7 @@ private slots:
     void cleanup()
     {
         ErrorBox::setRecorder({});
-        QDir::setCurrent(m_previousDir);
-        m_dir.reset();
+        m_folder.reset();
     }
 
     // The view is named after what it shows; a load that fails keeps the name
