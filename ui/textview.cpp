@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QWheelEvent>
 #include <QStackedLayout>
@@ -114,6 +115,18 @@ struct TextView::Private
     QAbstractScrollArea *current() const
     {
         return isRich ? static_cast<QAbstractScrollArea *>(rich) : plain;
+    }
+
+    // Scrolls the caret's line to the middle of the view, as far as the text
+    // lets it.
+    void centreCaret()
+    {
+        if (!isRich) {
+            plain->centerCursor();
+            return;
+        }
+        QScrollBar *bar = rich->verticalScrollBar();
+        bar->setValue(bar->value() + rich->cursorRect().center().y() - rich->viewport()->height() / 2);
     }
 
     void noteSelection()
@@ -585,7 +598,14 @@ void TextView::showRange(qsizetype start, qsizetype length)
     d->content.whenTextThrough(start + std::max<qsizetype>(length, 0), d->rangeWait.get(),
                                [this, start, length] {
                                    d->rangeWait.reset();
+                                   // A range brought in from off screen
+                                   // comes to the middle, with what is
+                                   // around it, not to the bottom line.
+                                   QScrollBar *bar = d->current()->verticalScrollBar();
+                                   const int before = bar->value();
                                    select(start, length);
+                                   if (bar->value() != before)
+                                       d->centreCaret();
                                });
 }
 

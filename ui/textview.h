@@ -106,8 +106,9 @@ public:
     // called then), and so does the end of context.
     void whenTextThrough(qsizetype through, QObject *context, std::function<void()> ready);
     // Selects [start, start + length) and scrolls it into view as soon as it
-    // is in (see whenTextThrough()); a later showRange() or load drops one
-    // still waiting.
+    // is in (see whenTextThrough()): a range off screen comes to the middle of
+    // the view, one on screen leaves the view still. A later showRange() or
+    // load drops one still waiting.
     void showRange(qsizetype start, qsizetype length);
 
     // Puts the selection on the clipboard as a snapshot: the plain text and the

@@ -797,6 +797,51 @@ private slots:
         }
     }
 
+    // A jump to a range off screen brings it to the middle of the view, with
+    // the lines around it, not to the bottom line; a range on screen already
+    // leaves the view where it is.
+    void showRange_offScreen_comesToTheMiddle_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<int>("line"); // the line whose "entry" is shown
+        QTest::newRow("plain, far down") << false << 400;
+        QTest::newRow("rich, far down") << true << 400;
+        QTest::newRow("plain, on screen") << false << 2;
+        QTest::newRow("rich, on screen") << true << 2;
+    }
+
+    void showRange_offScreen_comesToTheMiddle()
+    {
+        QFETCH(bool, rich);
+        QFETCH(int, line);
+        Window w;
+        QByteArray lines;
+        for (int i = 0; i < 600; ++i)
+            lines += "entry " + QByteArray::number(i) + (rich ? "\\par\n" : "\r\n");
+        w.view->load(rich ? write("lines.rtf", "{\\rtf1\\ansi " + lines + "}")
+                          : write("lines.txt", lines));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.view->isLoading(), 30000);
+        QAbstractScrollArea *editor = shownEditor(*w.view);
+        QCOMPARE(w.view->isRich(), rich);
+        const QString text = DocumentText::text(*w.view->document());
+        const qsizetype start = text.indexOf(u"entry "_qs + QString::number(line) + u'\n');
+        QVERIFY(start > 0);
+        const int before = editor->verticalScrollBar()->value();
+
+        w.view->showRange(start, 5);
+
+        QCOMPARE(w.view->selectedText(), u"entry"_qs);
+        const QRect shown = w.view->characterRect(start + 5);
+        const QRect caret(editor->viewport()->mapFromGlobal(shown.topLeft()), shown.size());
+        const int height = editor->viewport()->height();
+        if (line > 100) {
+            QVERIFY2(caret.center().y() > height / 3 && caret.center().y() < height * 2 / 3,
+                     qPrintable(u"caret at %1 of %2"_qs.arg(caret.center().y()).arg(height)));
+        } else {
+            QCOMPARE(editor->verticalScrollBar()->value(), before);
+        }
+    }
+
     void load_replacesUnfinishedLoad_data()
     {
         QTest::addColumn<QByteArray>("next");
