@@ -139,6 +139,8 @@ QList<Shape> shapes()
          [] { return rtfLongCells(20, 8, 8000); }, richShowers},
         {"long-cells-32", "RTF, 20 rows of 32 cells of 8,000 letters without a space", "long-cells-32.rtf",
          [] { return rtfLongCells(20, 32, 8000); }, richShowers},
+        {"nested-long-cells", "RTF, the 20 rows of 8 long cells nested in a cell", "nested-long-cells.rtf",
+         [] { return rtfNestedLongCells(20, 8, 8000); }, richShowers},
         {"pictures", "RTF, 2,000 small pictures", "pictures.rtf",
          [] { return rtfPictures(2'000); }, richShowers},
     };

@@ -175,6 +175,25 @@ QByteArray rtfLongCells(int rows, int columns, int length)
     return text + rtfEnd;
 }
 
+QByteArray rtfNestedLongCells(int rows, int columns, int length)
+{
+    QByteArray nestedRow = "{\\*\\nesttableprops\\trowd";
+    for (int c = 1; c <= columns; ++c)
+        nestedRow += "\\cellx" + QByteArray::number(c * 4500 / columns);
+    nestedRow += "\\nestrow}{\\nonesttables\\par}\n";
+    QByteArray text = rtfHeader;
+    text.reserve(qsizetype(rows) * columns * (length + 12) + 4096);
+    text += "\\trowd\\cellx4500\\cellx9000\n\\pard\\intbl\\itap1 outer\\cell\n";
+    for (int r = 0; r < rows; ++r) {
+        text += "\\pard\\intbl\\itap2 ";
+        for (int c = 0; c < columns; ++c)
+            text += QByteArray(length, char('a' + (r * columns + c) % 26)) + "\\nestcell ";
+        text += nestedRow;
+    }
+    text += "\\pard\\intbl\\itap1 \\cell\\row\n\\pard\n";
+    return text + rtfEnd;
+}
+
 QByteArray rtfPictures(int pictures)
 {
     QByteArray text = rtfHeader;

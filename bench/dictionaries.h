@@ -42,6 +42,8 @@ QByteArray rtfTables(int tables, int rows, qsizetype bytes);
 // cell a run of length letters with no space (a hostile file's shape: Qt's
 // layout measures such a run again for every line it breaks out of it).
 QByteArray rtfLongCells(int rows, int columns, int length);
+// The same rows as a table nested in the second cell of a one-row table.
+QByteArray rtfNestedLongCells(int rows, int columns, int length);
 
 // RTF of pictures paragraphs, each a headword and a small PNG picture
 // (24x24, a different one each time).
