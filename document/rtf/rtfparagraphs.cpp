@@ -315,7 +315,14 @@ void RtfReader::Private::prepareContent(int level)
     }
     while (tables.depth() > level)
         tables.close();
-    tables.moveOn();
+    if (tables.nestedRowFull()) {
+        // The nested table ends here and goes on as a new one in the outer
+        // cell below; the text reads the two as one table.
+        tables.close();
+        continueCellBelow();
+    } else {
+        tables.moveOn();
+    }
     while (tables.depth() < level)
         tables.open();
 }

@@ -151,6 +151,9 @@ namespace {
 // over averageCharacterWidth characters, one at least.
 constexpr qreal averageCharacterWidth = 8;
 constexpr qreal unknownCellWidth = 100; // pixels, for a table without its grid
+// Qt lays a nested table out again for every pass it makes over the cell that
+// holds it: text in a nested table costs this many times as much.
+constexpr qint64 nestedCostFactor = 8;
 
 } // namespace
 
@@ -159,8 +162,14 @@ void TableBuilder::countText(qsizetype characters)
     if (m_tables.empty() || characters <= 0)
         return;
     TableLevel &t = m_tables.front();
-    const qreal perLine = std::max(cellWidth(t) / averageCharacterWidth, qreal(1));
-    const qint64 cost = characters / 2 + qint64(std::ceil(qreal(characters) / perLine));
+    qreal width = cellWidth(t);
+    qint64 weight = 1;
+    if (m_tables.size() > 1) {
+        width = std::min(width, cellWidth(m_tables.back()));
+        weight = nestedCostFactor;
+    }
+    const qreal perLine = std::max(width / averageCharacterWidth, qreal(1));
+    const qint64 cost = weight * (characters / 2 + qint64(std::ceil(qreal(characters) / perLine)));
     t.partCost += cost;
     t.rowCost += cost;
 }
@@ -175,14 +184,24 @@ qreal TableBuilder::cellWidth(const TableLevel &t) const
     return std::clamp(width, qreal(4), maxColumnWidth);
 }
 
+bool TableBuilder::canContinueCellBelow() const
+{
+    const TableLevel &t = m_tables.front();
+    return t.rowsBefore + t.row + 1 < maxTableRows
+        && qint64(m_cursor.document()->blockCount()) + 2 * qint64(t.columns) <= m_maxBlocks;
+}
+
+bool TableBuilder::nestedRowFull() const
+{
+    return m_tables.size() == 2 && m_tables.back().rowDone && m_tables.front().partCost >= partBudget
+        && canContinueCellBelow();
+}
+
 bool TableBuilder::continueCellBelow()
 {
-    if (m_tables.size() != 1)
+    if (m_tables.size() != 1 || !canContinueCellBelow())
         return false;
     TableLevel &t = m_tables.back();
-    if (t.rowsBefore + t.row + 1 >= maxTableRows
-        || qint64(m_cursor.document()->blockCount()) + 2 * qint64(t.columns) > m_maxBlocks)
-        return false;
     const int cell = t.cell;
     const int column = t.column;
     const int columnEnd = t.columnEnd;

@@ -135,6 +135,12 @@ public:
     // next part where the table has its grid; the cursor moves there. False
     // when it cannot (the table or the document is at its bounds).
     bool continueCellBelow();
+    // True when a table nested directly in the outermost one has ended a row
+    // and the outermost row holding it has made its part cost more than a
+    // part may: Qt lays an outer row out whole, nested tables and all, so the
+    // nested table goes on in the outer cell below (the reader closes it,
+    // continues the cell below and opens it again there).
+    bool nestedRowFull() const;
 
     // The tables open, the innermost last.
     int depth() const { return int(m_tables.size()); }
@@ -162,6 +168,7 @@ public:
 
 private:
     bool startsPart(const TableLevel &level) const;
+    bool canContinueCellBelow() const;
     void markFillers(TableLevel &level, int row, int fromColumn, int toColumn);
     qreal cellWidth(const TableLevel &level) const;
     void startPart();

@@ -93,6 +93,31 @@ QString gridFault(const QTextTable &table)
 }
 
 // The outermost tables, in the order of the document.
+// A one-row table whose second cell holds a nested table of rows rows of
+// columns cells of length letters; text: the text it shows.
+QByteArray nestedLongCellTable(int rows, int columns, int length, QString *text)
+{
+    QByteArray nestedRow = "{\\*\\nesttableprops\\trowd";
+    for (int c = 1; c <= columns; ++c)
+        nestedRow += "\\cellx" + QByteArray::number(c * 4500 / columns);
+    nestedRow += "\\nestrow}{\\nonesttables\\par}\n";
+    QByteArray rtf("{\\rtf1\\ansi\n\\trowd\\cellx4500\\cellx9000\n\\pard\\intbl\\itap1 outer\\cell\n");
+    QStringList lines;
+    for (int r = 0; r < rows; ++r) {
+        rtf += "\\pard\\intbl\\itap2 ";
+        QStringList cells;
+        for (int c = 0; c < columns; ++c) {
+            const QByteArray cell(length, char('a' + (r * columns + c) % 26));
+            rtf += cell + "\\nestcell ";
+            cells << QString::fromLatin1(cell);
+        }
+        rtf += nestedRow;
+        lines << cells.join(u'\t');
+    }
+    *text = u"outer\t"_qs + lines.join(u'\n') + u"\n\nafter"_qs;
+    return rtf + "\\pard\\intbl\\itap1 \\cell\\row\n\\pard after\\par}";
+}
+
 QList<QTextTable *> tablesOf(const QTextDocument &document)
 {
     QList<QTextTable *> tables;
@@ -123,6 +148,8 @@ private slots:
     void longTable_nestedTable_staysInItsCell();
     void longCells_boundedPartsAndPieces_textExact_data();
     void longCells_boundedPartsAndPieces_textExact();
+    void nestedLongCells_outerRowGoesOn_textExact_data();
+    void nestedLongCells_outerRowGoesOn_textExact();
     void verticalMerge_acrossDifferentGrids_tableWhole_data();
     void verticalMerge_acrossDifferentGrids_tableWhole();
     void tableGrid_tooManyBoundaries_capped_data();
@@ -416,6 +443,42 @@ void TestRtfTableBuilder::longCells_boundedPartsAndPieces_textExact()
         }
         QVERIFY(parts.size() > (goesOn ? rows : 1) || rows * columns * length < 200'000);
         QCOMPARE(fillers, goesOn && columns > 1);
+    }
+}
+
+// A nested table of long cells: Qt lays the outer row out whole, so once the
+// row would cost more than a part may, the nested table goes on as a new one in
+// the outer cell below; the text reads it as one table, in any pieces.
+void TestRtfTableBuilder::nestedLongCells_outerRowGoesOn_textExact_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("goesOn");
+    QTest::newRow("20 rows of 8 cells of 8,000 letters") << 20 << 8 << 8000 << true;
+    QTest::newRow("3 rows of 3 short cells") << 3 << 3 << 10 << false;
+}
+
+void TestRtfTableBuilder::nestedLongCells_outerRowGoesOn_textExact()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(int, length);
+    QFETCH(bool, goesOn);
+    QString text;
+    const QByteArray data = nestedLongCellTable(rows, columns, length, &text);
+    for (const qsizetype piece : {qsizetype(4096), qsizetype(777), data.size() + 1}) {
+        const auto document = read(data, piece);
+        QCOMPARE(DocumentText::text(*document), text);
+        int nested = 0;
+        int outerRows = 0;
+        for (QTextTable *outer : tablesOf(*document)) {
+            outerRows += outer->rows();
+            for (QTextFrame *frame : outer->childFrames())
+                nested += qobject_cast<QTextTable *>(frame) ? 1 : 0;
+        }
+        QCOMPARE(nested > 1, goesOn);
+        QCOMPARE(outerRows > 1, goesOn);
     }
 }
 
