@@ -184,10 +184,13 @@ qreal TableBuilder::cellWidth(const TableLevel &t) const
     return std::clamp(width, qreal(4), maxColumnWidth);
 }
 
+// A cell goes on below in the next part, which takes the grid of this one: a
+// table without its grid (no \cellx) cannot be cut into parts, and a row below
+// in the same table would cost as much to lay out, so its cell stays whole.
 bool TableBuilder::canContinueCellBelow() const
 {
     const TableLevel &t = m_tables.front();
-    return t.rowsBefore + t.row + 1 < maxTableRows
+    return !t.edges.isEmpty() && t.edges.size() == t.columns && t.rowsBefore + t.row + 1 < maxTableRows
         && qint64(m_cursor.document()->blockCount()) + 2 * qint64(t.columns) <= m_maxBlocks;
 }
 
@@ -212,17 +215,7 @@ bool TableBuilder::continueCellBelow()
     const int lastRow = std::exchange(t.lastRow, t.row);
     formatRow(t, m_rowDef, false);
     t.lastRow = lastRow;
-    if (!t.edges.isEmpty() && t.edges.size() == t.columns) {
-        startPart();
-    } else {
-        // A table without its grid cannot be cut into parts: the row below.
-        if (++t.row >= t.rows) {
-            const int more = std::max(4, t.rows / 32);
-            t.table->appendRows(more);
-            t.rows += more;
-        }
-        layOutRow(t, &m_rowDef);
-    }
+    startPart();
     TableLevel &below = m_tables.back();
     below.cell = cell;
     below.column = column;

@@ -132,8 +132,8 @@ public:
         return m_tables.size() == 1 && m_tables.front().partCost >= partBudget;
     }
     // The cell being filled goes on in the same column of a row below, in the
-    // next part where the table has its grid; the cursor moves there. False
-    // when it cannot (the table or the document is at its bounds).
+    // next part; the cursor moves there. False when it cannot (a table without
+    // its grid, or the table or the document at its bounds).
     bool continueCellBelow();
     // True when a table nested directly in the outermost one has ended a row
     // and the outermost row holding it has made its part cost more than a

@@ -148,6 +148,7 @@ private slots:
     void longTable_nestedTable_staysInItsCell();
     void longCells_boundedPartsAndPieces_textExact_data();
     void longCells_boundedPartsAndPieces_textExact();
+    void longCell_tableWithoutGrid_staysWhole();
     void nestedLongCells_outerRowGoesOn_textExact_data();
     void nestedLongCells_outerRowGoesOn_textExact();
     void verticalMerge_acrossDifferentGrids_tableWhole_data();
@@ -444,6 +445,25 @@ void TestRtfTableBuilder::longCells_boundedPartsAndPieces_textExact()
         QVERIFY(parts.size() > (goesOn ? rows : 1) || rows * columns * length < 200'000);
         QCOMPARE(fillers, goesOn && columns > 1);
     }
+}
+
+// A table whose row gives no boundaries (\\trowd with no \\cellx) cannot be cut
+// into parts: its long cell stays whole, in one row. It once went on below
+// again and again, each row of it empty, until the document held its most
+// blocks: 300 KB made half a million blocks and lost the text after the table.
+void TestRtfTableBuilder::longCell_tableWithoutGrid_staysWhole()
+{
+    QStringList words;
+    for (int i = 0; i < 60'000; ++i)
+        words << u"word"_qs;
+    const QByteArray data = "{\\rtf1\\ansi\n\\trowd\n\\pard\\intbl " + words.join(u' ').toLatin1()
+                            + "\\cell\\row\n\\pard after\\par}";
+    const auto document = read(data);
+    QCOMPARE(DocumentText::text(*document), words.join(u' ') + u"\nafter"_qs);
+    const QList<QTextTable *> tables = tablesOf(*document);
+    QCOMPARE(tables.size(), 1);
+    QCOMPARE(tables.front()->rows(), 1);
+    QVERIFY2(document->blockCount() < 100, qPrintable(QString::number(document->blockCount())));
 }
 
 // A nested table of long cells: Qt lays the outer row out whole, so once the
