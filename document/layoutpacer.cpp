@@ -33,6 +33,27 @@ bool isLaidOut(const QTextBlock &block)
     return !block.isVisible() || block.layout()->lineCount() > 0;
 }
 
+int laidOutBlocks(const QTextDocument &document)
+{
+    // The layout works from the start on: the laid-out blocks come first.
+    int laidOut = 0;
+    int notLaidOut = document.blockCount();
+    while (laidOut < notLaidOut) {
+        const int middle = laidOut + (notLaidOut - laidOut) / 2;
+        if (isLaidOut(document.findBlockByNumber(middle)))
+            laidOut = middle + 1;
+        else
+            notLaidOut = middle;
+    }
+    return laidOut;
+}
+
+// Looked up, not asked for: documentLayout() would make one.
+QAbstractTextDocumentLayout *existingLayout(const QTextDocument &document)
+{
+    return document.findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 } // namespace
 
 LayoutPacer::LayoutPacer(QObject *parent) : QObject(parent)
@@ -67,9 +88,7 @@ void LayoutPacer::attach()
     detach();
     if (!m_document)
         return;
-    // Looked up, not asked for: documentLayout() would make one.
-    auto *layout = m_document->findChild<QAbstractTextDocumentLayout *>(
-        QString(), Qt::FindDirectChildrenOnly);
+    QAbstractTextDocumentLayout *layout = existingLayout(*m_document);
     if (!layout || !layout->inherits(richLayoutClass))
         return;
     m_layout = layout;
@@ -116,24 +135,27 @@ bool LayoutPacer::isBackgroundLayoutTimer(QObject *layout, int timerId)
     });
 }
 
-int LayoutPacer::laidOutBlocks() const
+void LayoutPacer::layOutOnce(QTextDocument *document, qreal width, const std::function<void()> &attach)
 {
-    // The layout works from the start on: the laid-out blocks come first.
-    int laidOut = 0;
-    int notLaidOut = m_document->blockCount();
-    while (laidOut < notLaidOut) {
-        const int middle = laidOut + (notLaidOut - laidOut) / 2;
-        if (isLaidOut(m_document->findBlockByNumber(middle)))
-            laidOut = middle + 1;
-        else
-            notLaidOut = middle;
+    const QAbstractTextDocumentLayout *layout = existingLayout(*document);
+    const bool settled = !layout
+        || (layout->inherits(richLayoutClass) && laidOutBlocks(*document) == document->blockCount());
+    if (!settled) {
+        attach();
+        return;
     }
-    return laidOut;
+    // Held back, the layout does nothing when the page is set; let go, it
+    // lays the document out from the start on the page it has then.
+    const bool enabled = document->isLayoutEnabled();
+    document->setLayoutEnabled(false);
+    attach();
+    document->setPageSize(QSizeF(width, pageHeight));
+    document->setLayoutEnabled(enabled);
 }
 
 bool LayoutPacer::isBehind() const
 {
-    return m_layout && m_document && laidOutBlocks() < m_document->blockCount();
+    return m_layout && m_document && laidOutBlocks(*m_document) < m_document->blockCount();
 }
 
 bool LayoutPacer::layOutFor(qint64 budgetMs)
@@ -143,7 +165,7 @@ bool LayoutPacer::layOutFor(qint64 budgetMs)
     QElapsedTimer clock;
     clock.start();
     bool movedOn = false;
-    int laidOut = laidOutBlocks();
+    int laidOut = laidOutBlocks(*m_document);
     while (laidOut < m_document->blockCount()) {
         const qint64 before = clock.nsecsElapsed();
         const int from = m_document->findBlockByNumber(laidOut).position();
@@ -151,7 +173,7 @@ bool LayoutPacer::layOutFor(qint64 budgetMs)
         const int last = m_document->characterCount() - 1;
         m_layout->blockBoundingRect(m_document->findBlock(std::min(from + m_stride, last)));
         const qint64 tookNs = clock.nsecsElapsed() - before;
-        const int now = laidOutBlocks();
+        const int now = laidOutBlocks(*m_document);
         if (now == laidOut)
             break;
         movedOn = true;

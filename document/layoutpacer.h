@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class QAbstractTextDocumentLayout;
 class QTextDocument;
 
@@ -61,6 +63,16 @@ public:
     // move on, say for want of a width): nobody need wait for it then.
     bool layOutFor(qint64 budgetMs);
 
+    // QTextEdit sets the endless page and lays the first screen out on it
+    // whenever it is given a document (and the pacer then lays it out again
+    // on a finite page). layOutOnce() runs attach, such a call, with the
+    // document's layout held back, then gives the document a page width
+    // pixels wide and pageHeight high and lays it out once. A layout left
+    // part-way through is not held back: held, Qt would go on with it on the
+    // endless page, as far down as the view stood; the pacer's reset stands
+    // there.
+    static void layOutOnce(QTextDocument *document, qreal width, const std::function<void()> &attach);
+
     // timerId is the background layout's timer of layout, Qt's rich-text
     // layout (as the pacer tells it).
     static bool isBackgroundLayoutTimer(QObject *layout, int timerId);
@@ -71,7 +83,6 @@ protected:
 private:
     void attach();
     void detach();
-    int laidOutBlocks() const;
 
     QPointer<QTextDocument> m_document;
     QPointer<QAbstractTextDocumentLayout> m_layout;

@@ -188,6 +188,11 @@ struct TextView::Private
         // once the editor lets it go; the next marking makes new ones.
         plain->setExtraSelections({});
         rich->setExtraSelections({});
+        isRich = richText;
+        QAbstractScrollArea *editor = current();
+        // Shown first: a hidden editor has yet to get its size, and would
+        // lay the document out at the size it had.
+        stack->setCurrentWidget(editor);
         if (richText) {
             rich->setDocument(document.get());
             plain->setDocument(idlePlain.get());
@@ -196,9 +201,6 @@ struct TextView::Private
             plain->setDocument(document.get());
             rich->setDocument(idleRich.get());
         }
-        isRich = richText;
-        QAbstractScrollArea *editor = current();
-        stack->setCurrentWidget(editor);
         q->setFocusProxy(editor);
         if (hadFocus)
             editor->setFocus();

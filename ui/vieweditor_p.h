@@ -3,6 +3,7 @@
 #include "ui/selectionbar.h"
 
 #include "document/blockmarks.h"
+#include "document/layoutpacer.h"
 #include "document/textsearch.h"
 
 #include <QAbstractScrollArea>
@@ -15,6 +16,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -471,6 +474,11 @@ public:
     }
 };
 
+// Qt's editor lays the screen out on the endless page whenever it is given a
+// document or a new width, and the pacer lays it out again on a finite page
+// (document/layoutpacer.h): twice the first screen's layout, which on a table
+// of long cells is most of the pick's stall. This one sets the finite page
+// itself, so that the screen is laid out once.
 class RichEditor : public ViewEditor<QTextEdit>
 {
 public:
@@ -479,4 +487,50 @@ public:
         setObjectName(QStringLiteral("richEditor"));
         setAcceptRichText(true);
     }
+
+    // QTextEdit's, the document laid out once at this editor's width. The
+    // scroll bar stays meanwhile: Qt's editor would hide it while the layout
+    // is held back (the document has no height yet), and show it again for
+    // a tall one, changing the width twice.
+    void setDocument(QTextDocument *document)
+    {
+        const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        LayoutPacer::layOutOnce(document, viewport()->width(),
+                                [&] { ViewEditor::setDocument(document); });
+        setVerticalScrollBarPolicy(policy);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        if (lineWrapMode() != WidgetWidth || event->oldSize().width() == event->size().width()) {
+            ViewEditor::resizeEvent(event);
+            return;
+        }
+        // Qt's editor would set the endless page here and lay out on it; the
+        // page set here is finite, and Qt's editor, told of no new width,
+        // only adjusts its scroll bars. A scroll bar that the layout shows or
+        // hides changes the width once more meanwhile: Qt's editor lays the
+        // document out at that width as soon as this returns (the pacer
+        // keeps that page finite), not this one as well.
+        if (!m_settingPage) {
+            const QScopedValueRollback setting(m_settingPage, true);
+            setFinitePage();
+            if (document()->pageSize().width() != viewport()->width())
+                setFinitePage();
+        }
+        QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
+        ViewEditor::resizeEvent(&sameWidth);
+    }
+
+private:
+    void setFinitePage()
+    {
+        const QSizeF page(viewport()->width(), LayoutPacer::pageHeight);
+        if (document()->pageSize() != page)
+            document()->setPageSize(page);
+    }
+
+    bool m_settingPage = false;
 };

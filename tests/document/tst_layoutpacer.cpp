@@ -1,5 +1,6 @@
 #include "document/layoutpacer.h"
 #include "document/rtf/rtftablebuilder_p.h"
+#include "support/layoutcount.h"
 #include "support/rtfdocument.h"
 #include "support/testmain.h"
 
@@ -7,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -32,6 +34,14 @@ QByteArray rows(int count, bool closed = true)
 bool isLaidOut(const QTextBlock &block)
 {
     return block.layout() && block.layout()->lineCount() > 0;
+}
+
+QByteArray tall(int count)
+{
+    QByteArray rtf("{\\rtf1\\ansi \\pard\\sb31680 ");
+    for (int i = 0; i < count; ++i)
+        rtf += "a\\par\n";
+    return rtf + "}";
 }
 
 } // namespace
@@ -109,15 +119,100 @@ private slots:
     void tallDocument_laidOutInOneGo()
     {
         QFETCH(int, count);
-        QByteArray rtf("{\\rtf1\\ansi \\pard\\sb31680 ");
-        for (int i = 0; i < count; ++i)
-            rtf += "a\\par\n";
-        const auto document = read(rtf + "}");
+        const auto document = read(tall(count));
         LayoutPacer pacer;
         pacer.watch(document.get());
         document->documentLayout();
         document->setTextWidth(400);
         // documentSize() lays the rest out at once.
+        const qreal height = document->documentLayout()->documentSize().height();
+        const QTextBlock last = document->lastBlock();
+        QVERIFY(isLaidOut(last));
+        const qreal lastTop = document->documentLayout()->blockBoundingRect(last).top();
+        QVERIFY2(lastTop >= (count - 1) * 2112.0, qPrintable(QString::number(lastTop)));
+        QVERIFY(height > lastTop);
+    }
+
+    // Given a document, QTextEdit sets the endless page and lays the document
+    // out on it; the pacer then laid it out again on a finite page. Held back
+    // meanwhile, the document is laid out once, on a finite page as wide as
+    // the editor's viewport. A layout left part-way through is not held back.
+    void layOutOnce_editorGivenADocument_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<qreal>("widthBefore"); // 0: never laid out before
+        QTest::addColumn<bool>("held");
+        QTest::newRow("never laid out") << rows(40) << 0.0 << true;
+        QTest::newRow("laid out to its end at another width") << rows(40) << 250.0 << true;
+        QTest::newRow("laid out part of the way") << rows(3000) << 250.0 << false;
+    }
+
+    void layOutOnce_editorGivenADocument()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(qreal, widthBefore);
+        QFETCH(bool, held);
+        QTextEdit editor;
+        // A scroll bar that comes or goes would change the width once more.
+        editor.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        editor.resize(500, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const auto document = read(rtf);
+        LayoutPacer pacer;
+        pacer.watch(document.get());
+        if (widthBefore > 0) {
+            document->documentLayout();
+            document->setTextWidth(widthBefore);
+            if (held)
+                document->documentLayout()->documentSize(); // to its end
+            QCOMPARE(isLaidOut(document->lastBlock()), held);
+        }
+                const LayoutCount layouts(document.get());
+        bool heldWhileAttached = false;
+        const qreal width = editor.viewport()->width();
+        LayoutPacer::layOutOnce(document.get(), width, [&] {
+            editor.setDocument(document.get());
+            heldWhileAttached = !document->isLayoutEnabled();
+        });
+        QCOMPARE(heldWhileAttached, held);
+        QVERIFY(document->isLayoutEnabled());
+        if (held)
+            QCOMPARE(layouts(), 1);
+        // Not held, the pacer still keeps the page finite.
+        QCOMPARE(document->pageSize(), QSizeF(width, LayoutPacer::pageHeight));
+        QVERIFY(isLaidOut(document->firstBlock()));
+        QCOMPARE(document->firstBlock().layout()->lineAt(0).width(), width - 2 * document->documentMargin());
+    }
+
+    // A layout held back stays held: the page is set for when it is let go.
+    void layOutOnce_layoutHeldBack_staysHeld()
+    {
+        const auto document = read(rows(40));
+        document->setLayoutEnabled(false);
+        QTextEdit editor;
+        editor.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        LayoutPacer::layOutOnce(document.get(), 300, [&] { editor.setDocument(document.get()); });
+        QVERIFY(!document->isLayoutEnabled());
+        QVERIFY(!isLaidOut(document->firstBlock()));
+        QCOMPARE(document->pageSize(), QSizeF(300, LayoutPacer::pageHeight));
+        const LayoutCount layouts(document.get());
+        document->setLayoutEnabled(true);
+        QCOMPARE(layouts(), 1);
+        QVERIFY(isLaidOut(document->firstBlock()));
+    }
+
+    // The page layOutOnce() sets is finite of itself, with no pacer to set it
+    // again: a document past the endless page's 8,388,608 pixels is laid out
+    // to its end.
+    void layOutOnce_tallDocument_laidOutToItsEnd()
+    {
+        const int count = 5000; // 10.6 million pixels
+        const auto document = read(tall(count));
+        QTextEdit editor;
+        editor.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        LayoutPacer::layOutOnce(document.get(), 400, [&] { editor.setDocument(document.get()); });
+        QCOMPARE(document->pageSize().height(), LayoutPacer::pageHeight);
         const qreal height = document->documentLayout()->documentSize().height();
         const QTextBlock last = document->lastBlock();
         QVERIFY(isLaidOut(last));

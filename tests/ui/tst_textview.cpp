@@ -4,9 +4,11 @@
 #include "document/blockmarks.h"
 #include "document/viewcapacity.h"
 #include "document/documenttext.h"
+#include "document/layoutpacer.h"
 #include "document/rtf/rtfreader.h"
 #include "support/failingdevice.h"
 #include "support/failureof.h"
+#include "support/layoutcount.h"
 #include "ui/textview.h"
 #include "support/testmain.h"
 
@@ -177,6 +179,34 @@ private:
             window.activateWindow();
         }
     };
+
+    // Paragraphs of a few words each, the first one of 60 words.
+    static QByteArray richParagraphs(int count)
+    {
+        QByteArray rtf = "{\\rtf1\\ansi " + QByteArray("word ").repeated(60) + "\\par\n";
+        for (int i = 1; i < count; ++i)
+            rtf += "entry " + QByteArray::number(i) + " meaning\\par\n";
+        return rtf + "}";
+    }
+
+    static bool isLaidOut(const QTextBlock &block)
+    {
+        return block.layout() && block.layout()->lineCount() > 0;
+    }
+
+    // The rich document shown is on a finite page as wide as the editor's
+    // viewport, and its first line is as wide as that page's text.
+    static void checkFinitePageAtViewportWidth(TextView &view)
+    {
+        auto *editor = static_cast<QTextEdit *>(shownEditor(view));
+        const QTextDocument *document = editor->document();
+        QCOMPARE(document, view.document());
+        QCOMPARE(document->pageSize(), QSizeF(editor->viewport()->width(), LayoutPacer::pageHeight));
+        const QTextBlock first = document->firstBlock();
+        QVERIFY(isLaidOut(first));
+        QCOMPARE(first.layout()->lineAt(0).width(),
+                 editor->viewport()->width() - 2 * document->documentMargin());
+    }
 
 private slots:
     void initTestCase()
@@ -1144,6 +1174,72 @@ private slots:
         // And a caret the user moves after that moves as ever.
         QTest::keyClick(shownEditor(view), Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(view.selectionLength(), 1);
+    }
+
+    // A rich document is laid out once when it is picked and after a change
+    // of width, on a finite page as wide as the editor's viewport. (Qt's
+    // editor lays it out on its endless page first, and a hidden one at the
+    // size it had: up to six layouts of the first screen at a pick.)
+    void richText_pickedAfterOtherText_laidOutOnceOnAFinitePage_data()
+    {
+        QTest::addColumn<bool>("afterRichText");
+        QTest::newRow("after plain text") << false;
+        QTest::newRow("after rich text") << true;
+    }
+
+    void richText_pickedAfterOtherText_laidOutOnceOnAFinitePage()
+    {
+        QFETCH(bool, afterRichText);
+        TextView view;
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // Both taller than the view, so that its scroll bar stays as it is.
+        view.load(afterRichText ? write("before.rtf", richParagraphs(200)) : manyLines());
+        QTRY_VERIFY(!view.isLoading());
+        QCOMPARE(view.isRich(), afterRichText);
+        const LayoutCount layouts;
+        view.load(write("picked.rtf", richParagraphs(100)));
+        QTRY_VERIFY(!view.isLoading());
+        QVERIFY(view.isRich());
+        QCOMPARE(layouts(), 1);
+        checkFinitePageAtViewportWidth(view);
+    }
+
+    void richText_widthChange_laidOutOnceOnAFinitePage_data()
+    {
+        QTest::addColumn<int>("paragraphs");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("scrollBarComes");
+        QTest::newRow("wider") << 200 << 600 << false;
+        QTest::newRow("narrower") << 200 << 250 << false;
+        // Its layout at the new width shows the scroll bar, which narrows the
+        // page again.
+        QTest::newRow("narrower, the scroll bar comes") << 1 << 120 << true;
+    }
+
+    void richText_widthChange_laidOutOnceOnAFinitePage()
+    {
+        QFETCH(int, paragraphs);
+        QFETCH(int, width);
+        QFETCH(bool, scrollBarComes);
+        TextView view;
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.load(write("width.rtf", richParagraphs(paragraphs)));
+        QTRY_VERIFY(!view.isLoading());
+        auto *editor = static_cast<QTextEdit *>(shownEditor(view));
+        QTRY_VERIFY(isLaidOut(view.document()->lastBlock()));
+        QCOMPARE(editor->verticalScrollBar()->isVisible(), !scrollBarComes);
+        const LayoutCount layouts(editor->document());
+        const int viewportWidth = editor->viewport()->width();
+        view.resize(width, 300);
+        QTRY_VERIFY(editor->viewport()->width() != viewportWidth);
+        QVERIFY(editor->verticalScrollBar()->isVisible());
+        if (!scrollBarComes)
+            QCOMPARE(layouts(), 1);
+        checkFinitePageAtViewportWidth(view);
     }
 
     void setViewColor_setsTextColour()
