@@ -61,8 +61,15 @@ std::optional<char16_t> breakAfter(const QTextDocument &document, const QTextBlo
     if (mark != beginningOfFrame) {
         // A table's end: the line after it, unless the next part of a long
         // table goes on with the cell this one ended in.
-        if (next.blockFormat().boolProperty(BlockMarks::tableSeam) && continuesCell(next.next()))
-            return std::nullopt;
+        // (A nested table going on in the outer cell below has two seams
+        // after it: its own, and the one between the outer table's parts.)
+        if (next.blockFormat().boolProperty(BlockMarks::tableSeam)) {
+            QTextBlock after = next.next();
+            while (after.isValid() && after.blockFormat().boolProperty(BlockMarks::tableSeam))
+                after = after.next();
+            if (continuesCell(after))
+                return std::nullopt;
+        }
         return u'\n';
     }
     const int nextPosition = separator + 1;

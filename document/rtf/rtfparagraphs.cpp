@@ -134,6 +134,10 @@ void RtfReader::Private::insertRun(QStringView text, const QTextCharFormat &form
         if (tables.depth() > 0) {
             if (tables.rowFull() && continueCellBelow())
                 continue;
+            if (tables.nestedCellFull()) {
+                continueNestedCellBelow();
+                continue;
+            }
             n = std::min(n, cellStep);
             qsizetype run = unbrokenTail();
             qsizetype fits = 0;
@@ -185,6 +189,30 @@ bool RtfReader::Private::continueCellBelow()
     piece.clearProperty(BlockMarks::cellFiller);
     cursor.setBlockFormat(piece);
     return true;
+}
+
+// The cell being filled, in a table nested in the outermost one, goes on below:
+// the nested table ends there, the outer cell goes on in the row below, and a
+// nested table with the same grid goes on there with the cell, its paragraph
+// continuing the one above. The paragraph Qt keeps after the first nested
+// table is flattened like the one between two parts of a table.
+void RtfReader::Private::continueNestedCellBelow()
+{
+    QTextBlockFormat piece = cursor.blockFormat();
+    const Rtf::TableLevel before = tables.closeGoingOn();
+    QTextBlockFormat outer = cursor.blockFormat();
+    QTextBlockFormat seam = outer;
+    seam.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    seam.setProperty(BlockMarks::tableSeam, true);
+    cursor.setBlockFormat(seam);
+    tables.continueCellBelow(); // nestedCellFull() said it can
+    outer.setProperty(BlockMarks::lineContinuation, true);
+    outer.clearProperty(BlockMarks::cellFiller);
+    cursor.setBlockFormat(outer);
+    tables.openContinuing(before);
+    piece.setProperty(BlockMarks::lineContinuation, true);
+    piece.clearProperty(BlockMarks::cellFiller);
+    cursor.setBlockFormat(piece);
 }
 
 // The current piece of a paragraph is full: the next piece starts after the

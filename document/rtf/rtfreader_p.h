@@ -76,6 +76,7 @@ private:
     void continueParagraph();
     qsizetype unbrokenTail() const;
     bool continueCellBelow();
+    void continueNestedCellBelow();
     void ensureFormat();
     void setParagraphFormat();
     int paragraphLevel() const;

@@ -200,6 +200,45 @@ bool TableBuilder::nestedRowFull() const
         && canContinueCellBelow();
 }
 
+bool TableBuilder::nestedCellFull() const
+{
+    return m_tables.size() == 2 && !m_tables.back().rowDone && !m_tables.back().cellDone
+        && m_tables.front().partCost >= partBudget && canContinueCellBelow();
+}
+
+TableLevel TableBuilder::closeGoingOn()
+{
+    TableLevel &t = m_tables.back();
+    markFillers(t, t.row, t.columnEnd, t.columns);
+    t.continues = true;
+    TableLevel before = t;
+    close();
+    return before;
+}
+
+void TableBuilder::openContinuing(const TableLevel &before)
+{
+    TableLevel next;
+    next.columns = before.columns;
+    next.left = before.left;
+    next.edges = before.edges;
+    next.lastRowDef = before.lastRowDef;
+    next.continued = true;
+    next.table = m_cursor.insertTable(1, next.columns, before.table->format());
+    m_tables.push_back(next);
+    TableLevel &t = m_tables.back();
+    // The row left was laid out on the definition of the row before it.
+    layOutRow(t, before.row > 0 ? &t.lastRowDef : nullptr);
+    t.cell = before.cell;
+    t.column = before.column;
+    t.columnEnd = before.columnEnd;
+    t.cellColumns = before.cellColumns;
+    t.cellSpans = before.cellSpans;
+    t.rowGoesOn = true;
+    markFillers(t, 0, 0, t.column);
+    m_cursor = cellStart(t.table, 0, t.column);
+}
+
 bool TableBuilder::continueCellBelow()
 {
     if (m_tables.size() != 1 || !canContinueCellBelow())

@@ -141,6 +141,17 @@ public:
     // nested table goes on in the outer cell below (the reader closes it,
     // continues the cell below and opens it again there).
     bool nestedRowFull() const;
+    // The same within a row of that nested table: its cell being filled has
+    // made the outermost part cost more than a part may.
+    bool nestedCellFull() const;
+    // Closes the nested table whose cell goes on below, the cells after that
+    // cell in its row left empty (BlockMarks::cellFiller); the cursor moves to
+    // the paragraph after it. What the table was, for openContinuing().
+    TableLevel closeGoingOn();
+    // Opens a nested table at the cursor that goes on with the one closeGoingOn()
+    // closed: the same grid, its first row the row left, the cursor in the
+    // cell that went on and the cells before it empty.
+    void openContinuing(const TableLevel &before);
 
     // The tables open, the innermost last.
     int depth() const { return int(m_tables.size()); }

@@ -258,6 +258,25 @@ private slots:
         QCOMPARE(rtf.count("\\row"), text.count(u'\n') - 1);
     }
 
+    // A table nested in a cell, its cells too long for one outer row: it goes
+    // on as a new nested table in the outer cell below; written and read back,
+    // its text is the same.
+    void nestedTableGoingOnBelow_sameTextReadBack()
+    {
+        const QByteArray first(60'000, 'a');
+        const QByteArray second(60'000, 'b');
+        const QByteArray rtf = "{\\rtf1\\ansi\n\\trowd\\cellx4500\\cellx9000\n\\pard\\intbl\\itap1 outer\\cell\n"
+                               "\\pard\\intbl\\itap2 " + first + "\\nestcell " + second + "\\nestcell "
+                               "{\\*\\nesttableprops\\trowd\\cellx2250\\cellx4500\\nestrow}{\\nonesttables\\par}\n"
+                               "\\pard\\intbl\\itap1 \\cell\\row\n\\pard after\\par}";
+        const auto document = read(rtf);
+        const QString text = u"outer\t"_qs + QString::fromLatin1(first + '\t' + second) + u"\n\nafter"_qs;
+        QCOMPARE(DocumentText::text(*document), text);
+        const auto back = readBack(wholeRtf(*document));
+        QVERIFY(back);
+        QCOMPARE(DocumentText::text(*back), text);
+    }
+
     // Each call writes a paragraph or more and says when the RTF is whole; the
     // pieces make the same RTF as one go.
     void buildFor_aPieceAtATime()

@@ -468,7 +468,8 @@ void TestRtfTableBuilder::longCell_tableWithoutGrid_staysWhole()
 
 // A nested table of long cells: Qt lays the outer row out whole, so once the
 // row would cost more than a part may, the nested table goes on as a new one in
-// the outer cell below; the text reads it as one table, in any pieces.
+// the outer cell below, at a row's end or within a cell; the text reads it as
+// one table, in any pieces.
 void TestRtfTableBuilder::nestedLongCells_outerRowGoesOn_textExact_data()
 {
     QTest::addColumn<int>("rows");
@@ -476,6 +477,9 @@ void TestRtfTableBuilder::nestedLongCells_outerRowGoesOn_textExact_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("goesOn");
     QTest::newRow("20 rows of 8 cells of 8,000 letters") << 20 << 8 << 8000 << true;
+    // One nested row: it goes on from within a cell.
+    QTest::newRow("one row of 8 cells of 8,000 letters") << 1 << 8 << 8000 << true;
+    QTest::newRow("one row of 2 cells of 60,000 letters") << 1 << 2 << 60000 << true;
     QTest::newRow("3 rows of 3 short cells") << 3 << 3 << 10 << false;
 }
 
