@@ -52,6 +52,13 @@ QString fileCut(const QString &fileName, qsizetype capacity)
         .arg(fileName, QLocale(QLocale::Russian).toString(capacity));
 }
 
+QString fileTooTall(const QString &fileName, qsizetype heightPixels)
+{
+    return QStringLiteral("Файл %1 выше, чем вмещает окно (%2 пикселей в высоту): "
+                          "показано только его начало")
+        .arg(fileName, QLocale(QLocale::Russian).toString(heightPixels));
+}
+
 QString closeWithoutSavingFont()
 {
     return QStringLiteral("Шрифт не удаётся сохранить в файл font.dat.\n"

@@ -26,6 +26,9 @@ QString textNotFound(const QString &findText);
 // A file longer than the view holds: its beginning is shown. The capacity in
 // characters is written with Russian digit grouping.
 QString fileCut(const QString &fileName, qsizetype capacity);
+// A rich file taller than the view can lay out: its beginning is shown. The
+// height in pixels is written with Russian digit grouping.
+QString fileTooTall(const QString &fileName, qsizetype heightPixels);
 
 // The second refused close in a row, when font.dat cannot be written.
 QString closeWithoutSavingFont();

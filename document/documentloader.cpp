@@ -26,7 +26,7 @@ LoadedDocument load(QIODevice &device, ReadingMode mode)
     }
     if (reading.state() == DocumentReading::State::Failed)
         throw Failure(Messages::failedToLoadStream());
-    return {reading.document(), reading.mode(), reading.truncated()};
+    return {reading.document(), reading.mode(), reading.truncated(), reading.tooTall(), reading.estimatedHeight()};
 }
 
 LoadedDocument load(const QByteArray &path)

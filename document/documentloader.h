@@ -18,6 +18,8 @@ struct LoadedDocument
     std::shared_ptr<QTextDocument> document; // built without a layout
     ReadingMode mode = ReadingMode::PlainText; // the reading that succeeded
     bool truncated = false; // the text was cut at the view's capacity
+    bool tooTall = false;   // where it would have grown past the view's height (RTF)
+    qreal estimatedHeight = 0; // see DocumentReading::estimatedHeight()
 };
 
 namespace DocumentLoader {

@@ -35,6 +35,8 @@ public:
     virtual bool midTable() const { return false; }
     // The bytes must be read again from the start in Windows-1251.
     virtual bool wantsRestart() const { return false; }
+    virtual bool tooTall() const { return false; }
+    virtual qreal estimatedHeight() const { return 0; }
 };
 
 class DocumentReading::PlainSink final : public Sink
@@ -103,6 +105,8 @@ public:
     }
     bool truncated() const override { return m_truncated || m_reader.truncated(); }
     bool midTable() const override { return m_reader.midTable(); }
+    bool tooTall() const override { return m_reader.tooTall(); }
+    qreal estimatedHeight() const override { return m_reader.estimatedHeight(); }
 
 private:
     // A paragraph costs some hundred bytes in the document and as much again
@@ -193,6 +197,7 @@ DocumentReading::State DocumentReading::readPiece(qint64 size)
     if (m_sink->wantsRestart())
         return restartAsWindows1251();
     m_truncated = m_sink->truncated();
+    m_tooTall = m_sink->tooTall();
     end(State::Finished);
     return m_state;
 }
@@ -217,8 +222,14 @@ DocumentReading::State DocumentReading::fail()
     return m_state;
 }
 
+qreal DocumentReading::estimatedHeight() const
+{
+    return m_sink ? m_sink->estimatedHeight() : m_estimatedHeight;
+}
+
 void DocumentReading::end(State state)
 {
+    m_estimatedHeight = m_sink && state == State::Finished ? m_sink->estimatedHeight() : 0;
     m_state = state;
     m_sink.reset();
     m_piece = QByteArray();

@@ -18,7 +18,8 @@ class QTextDocument;
 // When the reading in the first mode fails (not RTF, or a read error), the
 // device goes back to where it started and a second reading in the other mode
 // begins, into a new document. When that fails too, the reading has failed.
-// Text beyond the capacity is dropped, and truncated() says so.
+// Text beyond the capacity is dropped, and truncated() says so; so is an RTF
+// document's rest where it would grow too tall for a view (tooTall()).
 //
 // Plain text is read in encoding; a file read from its content as UTF-8 that
 // turns out not to be UTF-8 further on is read again from its start, as
@@ -60,6 +61,13 @@ public:
     const std::shared_ptr<QTextDocument> &document() const { return m_document; }
     ReadingMode mode() const { return m_mode; }
     bool truncated() const { return m_truncated; }
+    // The RTF reader cut the document where it would grow past the view's
+    // height (ViewCapacity::height); truncated() too.
+    bool tooTall() const { return m_tooTall; }
+    // About how tall the rich document read so far is at the narrowest
+    // window, in pixels (RtfReader::estimatedHeight); 0 for plain text,
+    // which Qt's plain layout counts in lines.
+    qreal estimatedHeight() const;
 
 private:
     class Sink;
@@ -84,5 +92,7 @@ private:
     QByteArray m_piece;
     State m_state = State::Reading;
     bool m_truncated = false;
+    bool m_tooTall = false;
+    qreal m_estimatedHeight = 0;
     qint64 m_bytesTaken = 0;
 };

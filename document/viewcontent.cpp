@@ -109,7 +109,7 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
         readRestAtOnce();
     const bool wasLoading = isLoading();
     if (!m_before)
-        m_before = Shown{m_document, m_mode, current};
+        m_before = Shown{m_document, m_mode, current, estimatedHeight()};
     m_sliceTimer.stop();
     m_reading = std::move(reading);
     // The first screen was read with no view attached: what a read costs with
@@ -235,6 +235,7 @@ void ViewContent::show(const std::shared_ptr<QTextDocument> &document, ReadingMo
     // The document shown until now lives on until the view has let it go.
     const std::shared_ptr<QTextDocument> previous = std::exchange(m_document, document);
     m_mode = mode;
+    m_estimatedHeight = 0; // until its reading ends, the reading's
     dropWaitsOfOtherDocuments();
     DocumentTextIndex::of(*m_document);
     m_pacer.watch(m_document == m_layoutHold.held() ? nullptr : m_document.get());
@@ -312,6 +313,7 @@ void ViewContent::endReading()
             m_before.reset();
             const std::shared_ptr<QTextDocument> failed = std::exchange(m_document, old.document);
             m_mode = old.mode;
+            m_estimatedHeight = old.estimatedHeight;
             dropWaitsOfOtherDocuments();
             m_pacer.watch(m_document.get());
             emit documentRestored(m_document, m_mode, old.place);
@@ -322,6 +324,7 @@ void ViewContent::endReading()
     }
     if (done->document() != m_document)
         show(done->document(), done->mode());
+    m_estimatedHeight = done->estimatedHeight();
     m_before.reset();
     emit loadingChanged(false);
     // The whole file is in.
@@ -329,6 +332,16 @@ void ViewContent::endReading()
     serveWaits();
     if (m_document.get() != read)
         return; // a wait loaded another file
-    if (done->truncated())
+    if (done->tooTall())
+        emit loadCut(Messages::fileTooTall(name, qsizetype(ViewCapacity::height)));
+    else if (done->truncated())
         emit loadCut(Messages::fileCut(name, ViewCapacity::characters));
+}
+
+qreal ViewContent::estimatedHeight() const
+{
+    // The reading under way builds the shown document.
+    if (m_reading && m_reading->document() == m_document)
+        return m_reading->estimatedHeight();
+    return m_estimatedHeight;
 }

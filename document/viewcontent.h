@@ -58,6 +58,13 @@ public:
     ReadingMode mode() const { return m_mode; }
     // A load's file is still being read.
     bool isLoading() const { return m_reading != nullptr; }
+    // About how tall the shown document is, in pixels, laid out at the
+    // narrowest window (ViewCapacity::narrowestTextWidth) at its file's own
+    // sizes: the RTF reader's estimate of what it built (RtfReader::
+    // estimatedHeight), as far as it is read. 0 for plain text, which Qt's
+    // plain layout counts in lines, not pixels. Whoever scales the document
+    // up (a zoom) keeps the estimate times the scale within ViewCapacity::height.
+    qreal estimatedHeight() const;
 
     // Replaces the shown document with the file on device, read in mode (the
     // other mode when that fails); name stands for the file in messages, and
@@ -119,7 +126,8 @@ signals:
     // The reading of a load failed after load() had returned; message is the
     // failure's text. documentRestored() came first.
     void loadFailed(const QString &message);
-    // A load's file held more than the capacity: its beginning is shown.
+    // A load's file held more than the capacity, or an RTF file would have
+    // grown taller than the view lays out: its beginning is shown.
     void loadCut(const QString &message);
 
 private:
@@ -160,6 +168,8 @@ private:
 
     std::shared_ptr<QTextDocument> m_document;
     ReadingMode m_mode = ReadingMode::PlainText;
+    // The estimate of the shown document once its reading ended.
+    qreal m_estimatedHeight = 0;
 
     // The load under way, the file's name for messages, and the timer that
     // reads its next slice.
@@ -180,6 +190,7 @@ private:
         std::shared_ptr<QTextDocument> document;
         ReadingMode mode = ReadingMode::PlainText;
         Place place;
+        qreal estimatedHeight = 0;
     };
     std::optional<Shown> m_before;
 };

@@ -124,15 +124,16 @@ QTextBlockFormat blockFormat(const ParaProps &para, const ColorTable &colors)
     f.setLeftMargin(qreal(para.left) / twipsPerPixel);
     f.setRightMargin(qreal(para.right) / twipsPerPixel);
     f.setTextIndent(qreal(para.first) / twipsPerPixel);
-    f.setTopMargin(qreal(para.before) / twipsPerPixel);
-    f.setBottomMargin(qreal(para.after) / twipsPerPixel);
-    if (para.lineSpacing != 0) {
-        if (para.lineMultiple && para.lineSpacing > 0)
-            f.setLineHeight(std::min(para.lineSpacing, 2400) * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
-        else if (para.lineSpacing > 0)
-            f.setLineHeight(qreal(para.lineSpacing) / twipsPerPixel, QTextBlockFormat::MinimumHeight);
-        else
-            f.setLineHeight(qreal(-qint64(para.lineSpacing)) / twipsPerPixel, QTextBlockFormat::FixedHeight);
+    const ParagraphSpacing spacing = paragraphSpacing(para);
+    f.setTopMargin(spacing.before);
+    f.setBottomMargin(spacing.after);
+    switch (spacing.lines.kind) {
+    case LineSpacing::Natural: break;
+    case LineSpacing::Proportional:
+        f.setLineHeight(spacing.lines.value, QTextBlockFormat::ProportionalHeight);
+        break;
+    case LineSpacing::AtLeast: f.setLineHeight(spacing.lines.value, QTextBlockFormat::MinimumHeight); break;
+    case LineSpacing::Exact: f.setLineHeight(spacing.lines.value, QTextBlockFormat::FixedHeight); break;
     }
     if (para.rightToLeft)
         f.setLayoutDirection(Qt::RightToLeft);
@@ -157,6 +158,20 @@ QTextBlockFormat blockFormat(const ParaProps &para, const ColorTable &colors)
     if (!tabs.isEmpty())
         f.setTabPositions(tabs);
     return f;
+}
+
+ParagraphSpacing paragraphSpacing(const ParaProps &para)
+{
+    ParagraphSpacing spacing;
+    spacing.before = qreal(para.before) / twipsPerPixel;
+    spacing.after = qreal(para.after) / twipsPerPixel;
+    if (para.lineMultiple && para.lineSpacing > 0)
+        spacing.lines = {LineSpacing::Proportional, std::min(para.lineSpacing, 2400) * 100.0 / 240};
+    else if (para.lineSpacing > 0)
+        spacing.lines = {LineSpacing::AtLeast, qreal(para.lineSpacing) / twipsPerPixel};
+    else if (para.lineSpacing < 0)
+        spacing.lines = {LineSpacing::Exact, qreal(-qint64(para.lineSpacing)) / twipsPerPixel};
+    return spacing;
 }
 
 QColor shadingColor(const Shading &shading, const ColorTable &colors)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/rtf/rtfcontrolwords_p.h"
+#include "document/rtf/rtfheightestimate_p.h"
 #include "document/rtf/rtfstate_p.h"
 
 #include <QColor>
@@ -29,6 +30,10 @@ QTextCharFormat charFormat(const CharProps &ch, const FontTable &fonts, const Co
 // The format of a paragraph with para: lengths in pixels, tab stops counted
 // from where the line starts.
 QTextBlockFormat blockFormat(const ParaProps &para, const ColorTable &colors);
+
+// The vertical spacing of a paragraph with para, in pixels, as blockFormat() sets it.
+//   \sb240\sa120\sl-360 => before 16, after 8, exactly 24 a line
+ParagraphSpacing paragraphSpacing(const ParaProps &para);
 
 // The colour a fill shows; invalid for none.
 //   back white, fore red, 2500 (a quarter) => (255, 191, 191)

@@ -30,6 +30,12 @@ constexpr qsizetype longestCellWord = 256;
 // a row full of it goes on below (TableBuilder::continueCellBelow) soon after.
 constexpr qsizetype cellStep = 4096;
 
+// The size of text of format in points; the reader gives every run one.
+qreal pointsOf(const QTextCharFormat &format)
+{
+    return format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : CharProps().halfPoints / 2.0;
+}
+
 } // namespace
 
 void RtfReader::Private::decodeBytes(QByteArrayView bytes)
@@ -50,8 +56,11 @@ void RtfReader::Private::decodeBytes(QByteArrayView bytes)
         return;
     }
     ensureFormat();
-    if (pending.isEmpty())
+    if (pending.isEmpty()) {
         prepareContent(paragraphLevel());
+        if (truncated)
+            return; // the content refused would join the paragraph before
+    }
     decoder.decode(bytes, pending);
 }
 
@@ -76,8 +85,11 @@ void RtfReader::Private::appendChars(QStringView chars)
     if (s.dest != Dest::Normal || s.ch.hidden)
         return;
     ensureFormat();
-    if (pending.isEmpty())
+    if (pending.isEmpty()) {
         prepareContent(paragraphLevel());
+        if (truncated)
+            return;
+    }
     pending.append(chars);
 }
 
@@ -104,15 +116,57 @@ void RtfReader::Private::flushText()
     for (const LinkAddress &address : addresses) {
         if (address.start > written)
             insertRun(QStringView(pending).sliced(written, address.start - written), pendingFormat);
+        if (tooTall)
+            break;
         QTextCharFormat link = pendingFormat;
         setLinkFormat(link, address.href);
-        cursor.insertText(pending.sliced(address.start, address.length), link);
-        tables.countText(address.length);
+        const QStringView linkText = QStringView(pending).sliced(address.start, address.length);
+        const qsizetype within = textWithinHeight(linkText, link);
+        insertMeasured(linkText.first(within), link);
+        if (within < linkText.size()) {
+            stopForHeight();
+            break;
+        }
         written = address.start + address.length;
     }
-    if (written < pending.size())
+    if (written < pending.size() && !tooTall)
         insertRun(QStringView(pending).sliced(written), pendingFormat);
     pending.clear();
+}
+
+// How much of text, to go where the cursor is, keeps the document's estimated
+// height within the view's: all of it, but for the text that would make the
+// document too tall for the view to lay out.
+qsizetype RtfReader::Private::textWithinHeight(QStringView text, const QTextCharFormat &format)
+{
+    const qsizetype lineBreaks = std::count(text.begin(), text.end(), QChar(u'\u2028'));
+    qsizetype within = heights.charactersWithin(text.size(), lineBreaks, pointsOf(format),
+                                                tables.textWidth(ViewCapacity::narrowestTextWidth),
+                                                paragraphSpacing(stack.empty() ? ParaProps() : stack.back().para));
+    // A cut never falls between the two halves of a character.
+    if (within > 0 && within < text.size() && text.at(within - 1).isHighSurrogate())
+        --within;
+    return within;
+}
+
+// Inserts text where the cursor is, counted in what laying it out costs and
+// in the document's height.
+void RtfReader::Private::insertMeasured(QStringView text, const QTextCharFormat &format)
+{
+    if (text.isEmpty())
+        return;
+    cursor.insertText(text.toString(), format);
+    tables.countText(text.size());
+    heights.addText(text.size(), std::count(text.begin(), text.end(), QChar(u'\u2028')), pointsOf(format),
+                    tables.textWidth(ViewCapacity::narrowestTextWidth));
+}
+
+// The document would grow too tall for the view: the rest of the file is
+// dropped, as at the block bound.
+void RtfReader::Private::stopForHeight()
+{
+    truncated = true;
+    tooTall = true;
 }
 
 // Inserts text into the current paragraph; a paragraph too long to lay out as
@@ -157,8 +211,12 @@ void RtfReader::Private::insertRun(QStringView text, const QTextCharFormat &form
         // A piece never ends between the two halves of a character.
         if (n < text.size() && text.at(n - 1).isHighSurrogate() && text.at(n).isLowSurrogate())
             n += n > 1 ? -1 : 1;
-        cursor.insertText(text.first(n).toString(), format);
-        tables.countText(n);
+        const qsizetype within = textWithinHeight(text.first(n), format);
+        insertMeasured(text.first(within), format);
+        if (within < n) {
+            stopForHeight();
+            return;
+        }
         text = text.sliced(n);
     }
 }
@@ -240,18 +298,24 @@ void RtfReader::Private::setParagraphFormat()
 {
     const ParaProps &para = stack.empty() ? ParaProps() : stack.back().para;
     QTextBlockFormat format = blockFormat(para, colors);
+    ParagraphSpacing spacing = paragraphSpacing(para);
     const QTextBlock block = cursor.block();
+    heights.setDepth(tables.depth());
     if ((para.contextualSpace || previousContextualSpace) && para.style == previousStyle
         && !previousParagraph.isNull() && previousParagraph.block().next() == block
         && previousParagraph.currentFrame() == cursor.currentFrame()) {
-        if (para.contextualSpace)
+        if (para.contextualSpace) {
             format.setTopMargin(0);
+            spacing.before = 0;
+        }
         if (previousContextualSpace) {
             QTextBlockFormat previous = previousParagraph.blockFormat();
             previous.setBottomMargin(0);
             previousParagraph.setBlockFormat(previous);
+            heights.forgetSpaceAfter();
         }
     }
+    heights.endParagraph(tables.depth(), spacing, pointsOf(pendingFormat));
     const bool inPieces = block.blockFormat().boolProperty(BlockMarks::lineContinuation);
     cursor.setBlockFormat(format);
     // A paragraph shown in pieces: each piece has the paragraph's format, the
@@ -334,6 +398,10 @@ void RtfReader::Private::prepareContent(int level)
         truncated = true;
         return;
     }
+    if (heights.isOver()) {
+        stopForHeight();
+        return;
+    }
     flushText();
     if (blockPending) {
         if (level > tables.depth() && !moves)
@@ -353,6 +421,7 @@ void RtfReader::Private::prepareContent(int level)
     }
     while (tables.depth() < level)
         tables.open();
+    heights.startParagraph();
 }
 
 void RtfReader::Private::endCell(int level)
@@ -362,6 +431,7 @@ void RtfReader::Private::endCell(int level)
     flushText();
     setParagraphFormat();
     tables.endCell();
+    heights.endCell(tables.depth());
 }
 
 void RtfReader::Private::endRow(int level)
@@ -374,6 +444,7 @@ void RtfReader::Private::endRow(int level)
     while (tables.depth() > level)
         tables.close();
     tables.endRow();
+    heights.endRow(tables.depth());
 }
 
 // Shows the picture just read. Decoded pictures share one budget per
@@ -406,7 +477,10 @@ void RtfReader::Private::finishPicture()
     ensureFormat();
     prepareContent(paragraphLevel());
     flushText();
+    if (tooTall)
+        return;
     cursor.insertImage(format);
+    heights.addPicture(size, tables.textWidth(ViewCapacity::narrowestTextWidth));
 }
 
 // The one small image that every placeholder shows, stretched to its size.
@@ -430,4 +504,5 @@ void RtfReader::Private::endDocument()
         setParagraphFormat();
     while (tables.depth() > 0)
         tables.close(); // merges its cells and sets its column widths
+    heights.setDepth(0);
 }

@@ -5,8 +5,8 @@
 
 using namespace Rtf;
 
-RtfReader::Private::Private(QTextDocument *document)
-    : document(document), cursor(document), tokenizer(*this)
+RtfReader::Private::Private(QTextDocument *document, qreal heightBudget)
+    : document(document), cursor(document), tokenizer(*this), heights(heightBudget)
 {
     cursor.movePosition(QTextCursor::End);
 }
@@ -161,7 +161,10 @@ void RtfReader::Private::finishDocument()
 
 // ---- public interface ------------------------------------------------------
 
-RtfReader::RtfReader(QTextDocument *document) : d(std::make_unique<Private>(document)) {}
+RtfReader::RtfReader(QTextDocument *document, qreal heightBudget)
+    : d(std::make_unique<Private>(document, heightBudget))
+{
+}
 
 RtfReader::~RtfReader() = default;
 
@@ -193,6 +196,16 @@ bool RtfReader::addData(QByteArrayView piece)
 bool RtfReader::truncated() const
 {
     return d->truncated;
+}
+
+bool RtfReader::tooTall() const
+{
+    return d->tooTall;
+}
+
+qreal RtfReader::estimatedHeight() const
+{
+    return d->estimatedHeight();
 }
 
 bool RtfReader::midTable() const

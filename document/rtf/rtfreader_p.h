@@ -3,12 +3,14 @@
 #include "document/rtf/rtfcolortable_p.h"
 #include "document/rtf/rtfcontrolwords_p.h"
 #include "document/rtf/rtffonttable_p.h"
+#include "document/rtf/rtfheightestimate_p.h"
 #include "document/rtf/rtfpicture_p.h"
 #include "document/rtf/rtfreader.h"
 #include "document/rtf/rtfstate_p.h"
 #include "document/rtf/rtftablebuilder_p.h"
 #include "document/rtf/rtftextdecoder_p.h"
 #include "document/rtf/rtftokenizer.h"
+#include "document/viewcapacity.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -30,7 +32,7 @@ public:
     // Decoded pictures of one document, in bytes (a 5000 x 5000 picture takes 100 MB).
     static constexpr qint64 maxPictureBytes = 128 * 1024 * 1024;
 
-    explicit Private(QTextDocument *document);
+    Private(QTextDocument *document, qreal heightBudget);
     ~Private() override;
 
     void groupStart() override;
@@ -49,9 +51,11 @@ public:
     QByteArray head;
     bool rejected = false;
     bool finished = false;
-    bool truncated = false; // the document reached maxBlocks
+    bool truncated = false; // the document reached maxBlocks, or its height the budget
+    bool tooTall = false;   // the height did
 
     bool midTable() const { return tables.midPart(); }
+    qreal estimatedHeight() const { return heights.height(); }
 
 private:
     Rtf::State &top() { return stack.back(); }
@@ -73,6 +77,9 @@ private:
     void flushDecoder();
     void flushText();
     void insertRun(QStringView text, const QTextCharFormat &format);
+    qsizetype textWithinHeight(QStringView text, const QTextCharFormat &format);
+    void insertMeasured(QStringView text, const QTextCharFormat &format);
+    void stopForHeight();
     void continueParagraph();
     qsizetype unbrokenTail() const;
     bool continueCellBelow();
@@ -113,6 +120,8 @@ private:
     int footnoteCount = 0;
 
     Rtf::TableBuilder tables{cursor, colors, maxBlocks};
+    // How tall the document is at the narrowest window, from below.
+    Rtf::HeightEstimate heights;
 
     // The paragraph ended last, for the spacing between paragraphs of one style.
     // A cursor, not a QTextBlock: the table builder's cell merges remove

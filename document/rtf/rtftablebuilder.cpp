@@ -239,6 +239,15 @@ void TableBuilder::openContinuing(const TableLevel &before)
     m_cursor = cellStart(t.table, 0, t.column);
 }
 
+qreal TableBuilder::textWidth(qreal outside) const
+{
+    qreal width = outside;
+    for (const TableLevel &t : m_tables)
+        if (t.edges.size() == t.columns && t.column >= 0 && t.columnEnd <= t.columns && t.columnEnd > t.column)
+            width = cellWidth(t);
+    return width;
+}
+
 bool TableBuilder::continueCellBelow()
 {
     if (m_tables.size() != 1 || !canContinueCellBelow())

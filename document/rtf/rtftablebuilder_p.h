@@ -153,6 +153,12 @@ public:
     // cell that went on and the cells before it empty.
     void openContinuing(const TableLevel &before);
 
+    // The width in pixels of the text of the innermost cell being filled,
+    // where what holds the outermost table is outside wide: a cell the grid
+    // gives a width has that width (Qt keeps a fixed column's width in any
+    // window), one without is taken to have all of what holds it.
+    qreal textWidth(qreal outside) const;
+
     // The tables open, the innermost last.
     int depth() const { return int(m_tables.size()); }
     // True when the innermost table's next content goes to a new cell or row.

@@ -40,6 +40,10 @@ private slots:
         QTest::newRow("file cut, a percent sign in the name stays")
             << Messages::fileCut(u"%1 50%.txt"_qs, 999)
             << u"Файл %1 50%.txt длиннее, чем вмещает окно (999 знаков): показано только его начало"_qs;
+        QTest::newRow("file too tall, digits grouped by no-break spaces")
+            << Messages::fileTooTall(u"словарь.rtf"_qs, 16'000'000)
+            << u"Файл словарь.rtf выше, чем вмещает окно (16\u00a0000\u00a0000 пикселей в высоту): "
+               "показано только его начало"_qs;
         QTest::newRow("close without the font")
             << Messages::closeWithoutSavingFont()
             << u"Шрифт не удаётся сохранить в файл font.dat.\nЗакрыть программу без сохранения шрифта?"_qs;

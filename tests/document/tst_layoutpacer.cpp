@@ -36,12 +36,25 @@ bool isLaidOut(const QTextBlock &block)
     return block.layout() && block.layout()->lineCount() > 0;
 }
 
-QByteArray tall(int count)
+// Paragraphs of a letter, each after two inches of space (\sb31680). Built
+// here, not read: the RTF reader stops a document before it grows past the
+// view's height (ViewCapacity::height), and the pages must hold whatever a
+// document brings.
+std::unique_ptr<QTextDocument> tall(int count)
 {
-    QByteArray rtf("{\\rtf1\\ansi \\pard\\sb31680 ");
-    for (int i = 0; i < count; ++i)
-        rtf += "a\\par\n";
-    return rtf + "}";
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document.get());
+    QTextBlockFormat spaced;
+    spaced.setTopMargin(2112);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            cursor.insertBlock(spaced);
+        else
+            cursor.setBlockFormat(spaced);
+        cursor.insertText(u"a"_qs);
+    }
+    return document;
 }
 
 } // namespace
@@ -119,7 +132,7 @@ private slots:
     void tallDocument_laidOutInOneGo()
     {
         QFETCH(int, count);
-        const auto document = read(tall(count));
+        const auto document = tall(count);
         LayoutPacer pacer;
         pacer.watch(document.get());
         document->documentLayout();
@@ -208,7 +221,7 @@ private slots:
     void layOutOnce_tallDocument_laidOutToItsEnd()
     {
         const int count = 5000; // 10.6 million pixels
-        const auto document = read(tall(count));
+        const auto document = tall(count);
         QTextEdit editor;
         editor.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         LayoutPacer::layOutOnce(document.get(), 400, [&] { editor.setDocument(document.get()); });

@@ -367,6 +367,46 @@ private slots:
                  "показано только его начало");
     }
 
+    // An RTF file that would be laid out taller than the view's layout ever
+    // ends is cut there, and the message says so for its height; the content
+    // keeps the estimate of what it shows.
+    void load_tooTallRtf_cutAndReportedForItsHeight()
+    {
+        QByteArray rtf = "{\\rtf1\\ansi \\pard\\sb31680 ";
+        for (int i = 0; i < 12'000; ++i)
+            rtf += "a\\par\n";
+        ViewContent content;
+        QSignalSpy cut(&content, &ViewContent::loadCut);
+        content.load(bufferOf(rtf + "}"), ReadingMode::RichText, "высокий.rtf", {});
+        content.finishLoading();
+        QTRY_COMPARE(cut.count(), 1);
+        QCOMPARE(cut.at(0).at(0).toString(),
+                 "Файл высокий.rtf выше, чем вмещает окно (16\u00a0000\u00a0000 пикселей в высоту): "
+                 "показано только его начало");
+        // Paragraphs of a letter, 2,112 pixels apart: the 16 million fit some 7,500.
+        const int shown = content.document()->blockCount();
+        QVERIFY2(shown > 7'000 && shown < 8'000, qPrintable(QString::number(shown)));
+        QVERIFY(content.estimatedHeight() > 0.99 * ViewCapacity::height);
+        QVERIFY(content.estimatedHeight() < ViewCapacity::height + 2200);
+    }
+
+    // The estimate is the shown document's: a small RTF file's, none for plain
+    // text, and the one before again when a load fails and puts it back.
+    void estimatedHeight_ofTheShownDocument()
+    {
+        ViewContent content;
+        QCOMPARE(content.estimatedHeight(), 0);
+        content.load(bufferOf("{\\rtf1\\ansi \\pard\\sb1500 a\\par b\\par c\\par}"), ReadingMode::RichText,
+                     "small.rtf", {});
+        QTRY_VERIFY(!content.isLoading());
+        // Three lines of 12 points and two gaps of 100 pixels.
+        const qreal small = content.estimatedHeight();
+        QVERIFY2(small > 200 + 3 * 16 && small < 200 + 3 * 20, qPrintable(QString::number(small)));
+        content.load(bufferOf("plain\r\ntext"), ReadingMode::PlainText, "plain.txt", {});
+        QTRY_VERIFY(!content.isLoading());
+        QCOMPARE(content.estimatedHeight(), 0);
+    }
+
     // A dictionary taken for UTF-8 on its first screen that turns out not to
     // be: the view shows it again from its start, read as Windows-1251.
     void load_utf8TurningInvalidLate_shownAgainAsWindows1251()

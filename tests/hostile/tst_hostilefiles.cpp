@@ -234,6 +234,18 @@ private slots:
         // 5,000 paragraphs of a letter, each after two inches of space:
         // 10.6 million pixels high, past the end of one page of Qt's layout.
         write("tall.rtf", "{\\rtf1\\ansi \\pard\\sb31680 " + repeated("a\\par\n", 5000) + "}");
+        // Taller than Qt's rich layout ever ends (25 million pixels and
+        // more), by space, line spacing, font size or the number of empty
+        // paragraphs, of a few tens of kilobytes: the reader stops where its
+        // estimate of the height passes the view's.
+        for (const char *format : {"sb31680", "sl-31680", "fs3276"})
+            write(QString("tall-%1.rtf").arg(format), "{\\rtf1\\ansi \\pard\\" + QByteArray(format) + " "
+                                                    + repeated("a\\par\n", 12'000) + "}");
+        write("tall-empty-paragraphs.rtf", "{\\rtf1\\ansi \\fs48 " + repeated("\\par ", 1'500'000) + "}");
+        write("tall-table.rtf", "{\\rtf1\\ansi "
+                                    + repeated("\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\par\\sb31680 b\\cell c\\cell\\row\n",
+                                               12'000)
+                                    + "}");
         // 20 rows of 8 or 32 cells, each of 8,000 letters without a space.
         for (const int columns : {8, 32}) {
             QByteArray longCells = "{\\rtf1\\ansi ";
@@ -421,6 +433,20 @@ private slots:
         // layout never ended.
         row("view: 5,000 paragraphs, 10.6 million pixels high", {"view", "%D/tall.rtf"},
             "shown mode=rich chars=9999 blocks=5000 truncated=0 selected=9999");
+        // 12,000 paragraphs after two inches of space each, of lines two
+        // inches high, of letters of 1,638 points, 1,500,000 empty
+        // paragraphs of 24 points, 12,000 rows of a cell with a paragraph
+        // after two inches: laid out whole, 25 million pixels and more, whose
+        // layout never ended. Cut at the view's height, shown to the end.
+        for (const char *format : {"sb31680", "sl-31680", "fs3276"}) {
+            row(qPrintable(QString("view: 12,000 paragraphs with \\%1").arg(format)),
+                {"view", QString("%D/tall-%1.rtf").arg(format)},
+                R"(shown mode=rich chars=\d+ blocks=\d+ truncated=1 selected=\d+)");
+        }
+        row("view: 1,500,000 empty paragraphs of 24 points", {"view", "%D/tall-empty-paragraphs.rtf"},
+            R"(shown mode=rich chars=\d+ blocks=\d+ truncated=1 selected=\d+)", WholeCapacity);
+        row("view: 12,000 table rows with two inches in a cell", {"view", "%D/tall-table.rtf"},
+            R"(shown mode=rich chars=\d+ blocks=\d+ truncated=1 selected=\d+)", WholeCapacity);
         // Cells merged down over rows whose cells differ, which Qt's table
         // cannot take whole (the fuzzers' findings): shown in a window, read to
         // the end, resized, and driven by the keys.
