@@ -158,6 +158,16 @@ void DocumentReading::begin(ReadingMode mode)
         m_sink = std::make_unique<RichSink>(m_document.get(), m_capacity);
 }
 
+double DocumentReading::shareTaken() const
+{
+    if (m_state != State::Reading || m_device->isSequential())
+        return 1;
+    const qint64 size = m_device->size() - m_start;
+    if (size <= 0)
+        return 1;
+    return std::clamp(double(m_device->pos() - m_start) / double(size), 0.0, 1.0);
+}
+
 DocumentReading::State DocumentReading::readPieces(int count)
 {
     return read(count * pieceSize);

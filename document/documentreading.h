@@ -55,6 +55,9 @@ public:
     // How many bytes the readings have taken from the device so far, the
     // second reading's counted on from the first's.
     qint64 bytesTaken() const { return m_bytesTaken; }
+    // The share of the file the current reading has taken, from 0 to 1; 1
+    // once it is over, and for a device whose size is not known.
+    double shareTaken() const;
 
     // The document of the current reading: built without a layout, a new one
     // when the second reading begins. Never null.

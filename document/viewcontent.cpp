@@ -126,6 +126,11 @@ void ViewContent::load(std::unique_ptr<QIODevice> device, ReadingMode mode, cons
         endReading();
 }
 
+double ViewContent::readShare() const
+{
+    return m_reading ? m_reading->shareTaken() : 1;
+}
+
 bool ViewContent::hasTextThrough(qsizetype through) const
 {
     if (!m_reading)

@@ -65,6 +65,9 @@ public:
     // plain layout counts in lines, not pixels. Whoever scales the document
     // up (a zoom) keeps the estimate times the scale within ViewCapacity::height.
     qreal estimatedHeight() const;
+    // The share of the load's file read so far, from 0 to 1; 1 while no
+    // load is under way.
+    double readShare() const;
 
     // Replaces the shown document with the file on device, read in mode (the
     // other mode when that fails); name stands for the file in messages, and

@@ -7,6 +7,7 @@
 #include "document/documenttext.h"
 #include "document/viewcontent.h"
 #include "ui/matchhighlight.h"
+#include "ui/richzoom.h"
 #include "ui/selectionmimedata.h"
 #include "ui/viewaccessible.h"
 #include "ui/viewpalette.h"
@@ -65,9 +66,23 @@ struct TextView::Private
     bool isRich = false;
 
     QFont font;
-    // The zoom's steps and the font it shows.
+    // The zoom's steps and the font it shows. A rich document may show
+    // fewer steps than the user chose (see stepsThatFit()); the next
+    // document picked shows those chosen again.
     int zoomSteps = 0;
+    int chosenSteps = 0;
     QFont shown;
+    // A rich document picked while zoomed is shown unzoomed until its
+    // layout can tell how tall it is going to be. Showing fewer steps than
+    // chosen, it may take more of them once per pick and change of width,
+    // when it is laid out whole and its height known: an estimate early in
+    // a load or a layout can be far too high.
+    bool zoomAfterPick = false;
+    bool zoomWhenLaidOut = false;
+    bool zoomedWhenLaidOut = false;
+    // Looks again, while a zoomed rich document is read and laid out, at
+    // whether its height stays within the zoom's budget.
+    QTimer zoomWatch;
     QColor color;
 
     // What a showRange() still waiting for its text waits with.
@@ -92,14 +107,108 @@ struct TextView::Private
     QString loadingName;
     QString pendingName;
 
-    // Shows the view's text in font: the editors and every document they
-    // show take it as their default.
-    void showFont(const QFont &font)
+    // Shows the view's text in the chosen font zoomed by steps: the editors
+    // and every document they show take it as their default, and a rich
+    // document is laid out at the zoomed resolution.
+    void showZoom(int steps)
     {
-        shown = font;
-        plain->setFont(font);
-        rich->setFont(font);
-        content.document()->setDefaultFont(font);
+        zoomSteps = steps;
+        shown = ViewZoom::zoomed(font, steps);
+        plain->setFont(shown);
+        rich->setFont(richDefaultFont());
+        if (isRich)
+            RichZoom::setFactor(*content.document(), ViewZoom::factor(font, steps), rich->logicalDpiY());
+        else
+            content.document()->setDefaultFont(shown);
+        watchZoom();
+    }
+
+    // Rich text gives its characters sizes of their own, in points, zoomed
+    // by the resolution its layout measures points in (RichZoom). Its
+    // default font is zoomed with them only where points do not measure it
+    // (a size in pixels, as font.dat's).
+    QFont richDefaultFont() const { return font.pixelSize() > 0 ? shown : font; }
+
+    // The most steps, up to steps, at which the shown rich document's
+    // estimated height stays within the budget, going by what its layout
+    // tells now: none fewer than 0, where the document shows the sizes its
+    // file gives. Everything fits where nothing can be told yet.
+    // A document's height grows with the factor at least (its spacing,
+    // pictures and lines of text are taller) and at most with its square
+    // (its text wraps more, too): a larger factor is reckoned by the square,
+    // a smaller one by the factor.
+    int stepsThatFit(int steps, const RichZoom::Height &height) const
+    {
+        if (!isRich || height.estimate <= 0)
+            return steps;
+        const double laidOutAt = RichZoom::factor(*content.document());
+        for (; steps > 0; --steps) {
+            const double ratio = ViewZoom::factor(font, steps) / laidOutAt;
+            if (height.estimate * (ratio > 1 ? ratio * ratio : ratio) <= RichZoom::heightBudget)
+                break;
+        }
+        return steps;
+    }
+
+    RichZoom::Height shownHeight() const
+    {
+        return RichZoom::estimatedHeight(*content.document(), content.readShare());
+    }
+
+    // A zoomed rich document is watched while its height is not known:
+    // while it is read, laid out after a zoom or a change of width. Its
+    // first look comes before the pacer's first slice: the layout has laid
+    // out its first step, and a slice could lay out all the rest at once.
+    void watchZoom()
+    {
+        if (isRich && (zoomSteps > 0 || zoomAfterPick || zoomWhenLaidOut)) {
+            if (!zoomWatch.isActive())
+                zoomWatch.start();
+        } else {
+            zoomWatch.stop();
+        }
+    }
+
+    // A rich document picked while zoomed takes the steps chosen, or those
+    // that fit, once its layout has laid out enough to tell. The zoom of a
+    // rich document whose estimated height has gone past the budget (more of
+    // it read, a narrower window, an estimate that grew as more was laid
+    // out) goes down to the steps that fit, well before the layout reaches a
+    // height that would never end.
+    void checkZoom()
+    {
+        if (zoomAfterPick && isRich) {
+            const RichZoom::Height height = shownHeight();
+            if (height.estimate <= 0)
+                return;
+            zoomAfterPick = false;
+            const int fitting = stepsThatFit(chosenSteps, height);
+            zoomWhenLaidOut = fitting < chosenSteps && !zoomedWhenLaidOut;
+            if (fitting > zoomSteps)
+                showZoom(fitting);
+            return;
+        }
+        zoomAfterPick = false;
+        if (!isRich || (zoomSteps <= 0 && !zoomWhenLaidOut)) {
+            zoomWatch.stop();
+            return;
+        }
+        const RichZoom::Height height = shownHeight();
+        if (height.final && zoomWhenLaidOut) {
+            // Once: the height known, the steps chosen that fit by it.
+            zoomWhenLaidOut = false;
+            zoomedWhenLaidOut = true;
+            if (const int fitting = stepsThatFit(chosenSteps, height); fitting > zoomSteps) {
+                showZoom(fitting);
+                return;
+            }
+        }
+        const int fitting = stepsThatFit(zoomSteps, height);
+        if (fitting < zoomSteps) {
+            zoomWhenLaidOut = !zoomedWhenLaidOut;
+            showZoom(fitting);
+        } else if (height.final)
+            zoomWatch.stop();
     }
 
     QTextCursor cursor() const { return isRich ? rich->textCursor() : plain->textCursor(); }
@@ -181,7 +290,24 @@ struct TextView::Private
     // whole dictionary costs as much time as reading it and doubles its memory.
     void present(const std::shared_ptr<QTextDocument> &document, bool richText)
     {
-        document->setDefaultFont(shown);
+        // The steps chosen come back with each document shown, where the
+        // one before showed fewer; a rich one zooms in once its layout can
+        // tell how tall it is going to be (checkZoom()).
+        zoomAfterPick = richText && chosenSteps > 0;
+        zoomWhenLaidOut = false;
+        zoomedWhenLaidOut = false;
+        const int steps = zoomAfterPick ? 0 : chosenSteps;
+        const bool rezoom = zoomSteps != steps;
+        if (rezoom) {
+            zoomSteps = steps;
+            shown = ViewZoom::zoomed(font, zoomSteps);
+        }
+        document->setDefaultFont(richText ? richDefaultFont() : shown);
+        // A rich document shown again after a failed load had a zoom of its
+        // own; a new one has none yet (and no layout, which the editor gives
+        // it on its page).
+        if (richText)
+            RichZoom::setFactor(*document, 1, rich->logicalDpiY());
         const bool hadFocus = plain->hasFocus() || rich->hasFocus();
         quiet = true;
         // Marks are cursors into the document they were made in, which may go
@@ -201,6 +327,13 @@ struct TextView::Private
             plain->setDocument(document.get());
             rich->setDocument(idleRich.get());
         }
+        if (rezoom) {
+            // Only now: an editor given a font lays its document out again.
+            plain->setFont(shown);
+            rich->setFont(richDefaultFont());
+        }
+        watchZoom();
+        checkZoom();
         q->setFocusProxy(editor);
         if (hadFocus)
             editor->setFocus();
@@ -385,6 +518,8 @@ TextView::TextView(QWidget *parent) : QWidget(parent), d(std::make_unique<Privat
              [this] { resetZoom(); });
     d->plain->viewport()->installEventFilter(this);
     d->rich->viewport()->installEventFilter(this);
+    d->zoomWatch.setInterval(20);
+    connect(&d->zoomWatch, &QTimer::timeout, this, [this] { d->checkZoom(); });
 
     ViewContent *content = &d->content;
     connect(content, &ViewContent::documentShown, this,
@@ -398,6 +533,10 @@ TextView::TextView(QWidget *parent) : QWidget(parent), d(std::make_unique<Privat
             });
     connect(content, &ViewContent::grown, this, [this] { d->putCaretBackToStart(); });
     connect(content, &ViewContent::grown, this, &TextView::grown);
+    connect(content, &ViewContent::grown, this, [this] {
+        d->watchZoom();
+        d->checkZoom();
+    });
 
     // The marks follow what is on screen.
     d->highlightTimer.setSingleShot(true);
@@ -479,25 +618,35 @@ QFont TextView::viewFont() const
 void TextView::setViewFont(const QFont &font)
 {
     d->font = font;
-    d->zoomSteps = 0;
-    d->showFont(font);
+    d->chosenSteps = 0;
+    d->zoomAfterPick = false;
+    d->zoomWhenLaidOut = false;
+    d->showZoom(0);
 }
 
 void TextView::zoomBy(int steps)
 {
-    const int wanted = ViewZoom::clampedSteps(d->font, d->zoomSteps + steps);
+    d->zoomAfterPick = false;
+    d->zoomWhenLaidOut = false;
+    int wanted = ViewZoom::clampedSteps(d->font, d->zoomSteps + steps);
+    // A rich document zooms in only as far as its height stays within the
+    // budget; zooming out always works.
+    if (wanted > d->zoomSteps)
+        wanted = std::max(d->zoomSteps, d->stepsThatFit(wanted, d->shownHeight()));
     if (wanted == d->zoomSteps)
         return;
-    d->zoomSteps = wanted;
-    d->showFont(ViewZoom::zoomed(d->font, wanted));
+    d->chosenSteps = wanted;
+    d->showZoom(wanted);
 }
 
 void TextView::resetZoom()
 {
+    d->chosenSteps = 0;
+    d->zoomAfterPick = false;
+    d->zoomWhenLaidOut = false;
     if (d->zoomSteps == 0)
         return;
-    d->zoomSteps = 0;
-    d->showFont(d->font);
+    d->showZoom(0);
 }
 
 int TextView::zoomSteps() const
@@ -515,6 +664,18 @@ bool TextView::eventFilter(QObject *watched, QEvent *event)
     // A resized viewport shows other lines: their matches are marked anew.
     if (event->type() == QEvent::Resize && !d->highlight.text.isEmpty())
         d->highlightTimer.start();
+    // A narrower rich text grows taller, a wider one less tall: looked at
+    // once the editor has begun its layout at the new width.
+    if (event->type() == QEvent::Resize && watched == d->rich->viewport() && d->isRich
+        && d->chosenSteps > 0) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width()) {
+            d->zoomedWhenLaidOut = false;
+            d->zoomWhenLaidOut = d->zoomSteps < d->chosenSteps;
+        }
+        d->watchZoom();
+        QTimer::singleShot(0, this, [this] { d->checkZoom(); });
+    }
     if (event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {

@@ -29,6 +29,13 @@ int clampedSteps(const QFont &chosen, int steps)
     return steps;
 }
 
+double factor(const QFont &chosen, int steps)
+{
+    steps = clampedSteps(chosen, steps);
+    const double size = chosen.pixelSize() > 0 ? chosen.pixelSize() : chosen.pointSizeF();
+    return steps == 0 || size <= 0 ? 1 : zoomedSize(size, steps) / size;
+}
+
 QFont zoomed(const QFont &chosen, int steps)
 {
     steps = clampedSteps(chosen, steps);

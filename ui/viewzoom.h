@@ -17,4 +17,7 @@ QFont zoomed(const QFont &chosen, int steps);
 // The steps that zoomed() really shows: fewer where the size reached 4.
 int clampedSteps(const QFont &chosen, int steps);
 
+// How many times the chosen size zoomed() shows: 12 pt, +2 => 1.25.
+double factor(const QFont &chosen, int steps);
+
 } // namespace ViewZoom

@@ -9,7 +9,9 @@
 #include "support/failingdevice.h"
 #include "support/failureof.h"
 #include "support/layoutcount.h"
+#include "ui/richzoom.h"
 #include "ui/textview.h"
+#include "ui/viewzoom.h"
 #include "support/testmain.h"
 
 #include <QApplication>
@@ -1082,7 +1084,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("gesture");
         QTest::addColumn<int>("steps");
-        for (const QString file : {u"zoom.txt"_qs, u"zoom.rtf"_qs}) {
+        for (const QString &file : {u"zoom.txt"_qs, u"zoom.rtf"_qs}) {
             QTest::newRow(qPrintable(file + " Ctrl+=")) << file << "Ctrl+=" << 1;
             QTest::newRow(qPrintable(file + " Ctrl++")) << file << "Ctrl++" << 1;
             QTest::newRow(qPrintable(file + " Ctrl+-")) << file << "Ctrl+-" << -1;
@@ -1112,10 +1114,8 @@ private slots:
                               QPoint(0, delta), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &event);
         };
-        // How tall the first line is laid out. Plain text shows the zoom;
-        // rich text keeps the sizes its file gives its characters (the zoom
-        // changes its default font alone): zoomed, a rich layout can grow
-        // past the height at which Qt's layout never ends.
+        // How tall the first line is laid out: the zoom shows in it, for the
+        // plain text's default font and the rich text's own sizes alike.
         const auto lineHeight = [&] {
             const QTextDocument *document = view.document();
             return document->documentLayout()->blockBoundingRect(document->begin()).height();
@@ -1132,20 +1132,22 @@ private slots:
         QCOMPARE(view.zoomSteps(), steps);
         QCOMPARE(view.viewFont(), chosen);
         QCOMPARE(view.shownFont().pointSize(), chosen.pointSize() + steps * 2);
-        QCOMPARE(view.document()->defaultFont().pointSize(), chosen.pointSize() + steps * 2);
-        QCOMPARE(editor->font().pointSize(), chosen.pointSize() + steps * 2);
-        if (view.isRich())
-            QCOMPARE(lineHeight(), before);
-        else if (steps > 0)
+        if (steps > 0)
             QVERIFY2(lineHeight() > before, qPrintable(QString::number(lineHeight())));
         else
             QVERIFY2(lineHeight() < before, qPrintable(QString::number(lineHeight())));
+        // Rich text is zoomed by the resolution of its layout, its default
+        // font staying the chosen one (a size in points).
+        const int defaultSize = view.isRich() ? chosen.pointSize() : chosen.pointSize() + steps * 2;
+        QCOMPARE(view.document()->defaultFont().pointSize(), defaultSize);
+        QCOMPARE(editor->font().pointSize(), defaultSize);
 
         // Ctrl+0 goes back to the chosen font; a new chosen font ends a zoom.
         QTest::keyClick(editor, Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(view.zoomSteps(), 0);
         QCOMPARE(view.shownFont(), chosen);
         QCOMPARE(view.document()->defaultFont(), chosen);
+        QCOMPARE(lineHeight(), before);
         wheel(120);
         QCOMPARE(view.zoomSteps(), 1);
         const QFont later(QStringLiteral("DejaVu Serif"), 15);
@@ -1156,6 +1158,94 @@ private slots:
         view.zoomBy(-1);
         view.load(write("next.txt", "next"));
         QCOMPARE(view.document()->defaultFont().pointSize(), 13);
+    }
+
+    // An RTF file made tall by paragraph spacing: 2,400 paragraphs, each
+    // after 22 inches of space, about 5 million pixels unzoomed.
+    QByteArray tallRtf()
+    {
+        return write("tall.rtf", "{\\rtf1 " + QByteArray("\\sb31680 a\\par ").repeated(2400) + "}");
+    }
+
+    // The height the shown document is laid out to, laid out to its end.
+    static qreal laidOutHeight(const TextView &view)
+    {
+        const QTextDocument *document = view.document();
+        return document->documentLayout()->blockBoundingRect(document->lastBlock()).bottom();
+    }
+
+    // Zoomed, a rich document grows about with the square of the factor, and
+    // Qt's rich layout never ends once it is taller than about 21 million
+    // pixels: the zoom stops at the largest step that keeps the height
+    // within the budget. Zooming out and Ctrl+0 work as ever.
+    void zoom_tallRichText_stopsWithinBudget()
+    {
+        TextView view;
+        const QFont chosen(QStringLiteral("DejaVu Sans"), 12);
+        view.setViewFont(chosen);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.load(tallRtf());
+        QTRY_VERIFY(!view.isLoading());
+        QAbstractScrollArea *editor = shownEditor(view);
+        QVERIFY(view.isRich());
+        const qreal unzoomed = laidOutHeight(view);
+        QVERIFY2(unzoomed > 4e6 && unzoomed < RichZoom::heightBudget / 2, qPrintable(QString::number(unzoomed)));
+
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(editor, Qt::Key_Equal, Qt::ControlModifier);
+        const int steps = view.zoomSteps();
+        QVERIFY2(steps > 0 && steps < 12, qPrintable(QString::number(steps)));
+        QCOMPARE(view.shownFont(), ViewZoom::zoomed(chosen, steps));
+        const qreal zoomed = laidOutHeight(view);
+        QVERIFY2(zoomed > unzoomed * ViewZoom::factor(chosen, steps) * 0.99
+                     && zoomed <= RichZoom::heightBudget,
+                 qPrintable(QString::number(zoomed)));
+        // One step more would have gone past the budget, by the estimate.
+        const double growth = ViewZoom::factor(chosen, steps + 1) / ViewZoom::factor(chosen, steps);
+        QVERIFY(zoomed * growth * growth > RichZoom::heightBudget);
+        QTest::keyClick(editor, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(view.zoomSteps(), steps);
+
+        QTest::keyClick(editor, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(view.zoomSteps(), steps - 1);
+        QVERIFY(laidOutHeight(view) < zoomed);
+        QTest::keyClick(editor, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(view.zoomSteps(), 0);
+        QCOMPARE(laidOutHeight(view), unzoomed);
+    }
+
+    // The zoom is kept across picks. A tall rich document picked while
+    // zoomed shows the steps that fit from its first screen on (before its
+    // layout could run past the budget); the next document shows the steps
+    // chosen again.
+    void zoom_tallRichTextPickedZoomed_showsStepsThatFit()
+    {
+        TextView view;
+        const QFont chosen(QStringLiteral("DejaVu Sans"), 12);
+        view.setViewFont(chosen);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.load(write("before.txt", "plain text"));
+        view.zoomBy(10);
+        QCOMPARE(view.zoomSteps(), 10);
+
+        view.load(tallRtf());
+        QVERIFY(view.isRich());
+        const int steps = view.zoomSteps();
+        QVERIFY2(steps > 0 && steps < 10, qPrintable(QString::number(steps)));
+        QTRY_VERIFY(!view.isLoading());
+        QCOMPARE(view.zoomSteps(), steps);
+        QVERIFY2(laidOutHeight(view) <= RichZoom::heightBudget,
+                 qPrintable(QStringLiteral("%1 px at %2 steps").arg(laidOutHeight(view)).arg(steps)));
+        QCOMPARE(view.shownFont(), ViewZoom::zoomed(chosen, steps));
+
+        view.load(write("after.txt", "plain text"));
+        QCOMPARE(view.zoomSteps(), 10);
+        QCOMPARE(view.document()->defaultFont(), ViewZoom::zoomed(chosen, 10));
+        QCOMPARE(view.viewFont(), chosen);
     }
 
     // A file whose first read shows no text (an RTF of many control words
