@@ -13,6 +13,7 @@
 #include "ui/mainwindow.h"
 #include "ui/textview.h"
 #include "ui/viewsearch.h"
+#include "ui/viewzoom.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -560,6 +562,59 @@ int measureGestures(Shower shower, const QString &file, const QStringList &gestu
                         }
                     }, "doubleClick")}});
         }
+    }
+    if (wanted(gestures, "zoom-narrow") && bench.view() && bench.view()->isRich()) {
+        // The narrowest window: the file picked again while the view shows
+        // a plain text 24 steps zoomed in, then 24 more steps asked for, one
+        // at a time, and Ctrl+End. The zoom of rich text stops where its
+        // height would pass the budget.
+        TextView *view = bench.view();
+        QTemporaryDir folder;
+        const QString plainFile = folder.filePath(QStringLiteral("zoomed.txt"));
+        QFile plainText(plainFile);
+        if (!plainText.open(QIODevice::WriteOnly) || plainText.write("zoomed\r\n") != 8)
+            return 5;
+        plainText.close();
+        const auto laidOutPx = [&] {
+            const QTextDocument *document = view->document();
+            return document->documentLayout()->blockBoundingRect(document->lastBlock()).bottom();
+        };
+        bench.gesture([&] { bench.window()->resize(400, 600); });
+        bench.gesture([&] {
+            bench.pick(plainFile);
+            view->zoomBy(ViewZoom::maxSteps);
+        });
+        const double pickStall = bench.gesture([&] { bench.pick(file); }, "zoomNarrow.pick", 300'000);
+        const double pickedSteps = view->zoomSteps();
+        const double pickedPx = laidOutPx();
+        double keysStall = 0;
+        for (int step = 0; step < ViewZoom::maxSteps; ++step)
+            keysStall = std::max(keysStall, bench.gesture([&] { view->zoomBy(1); }, "zoomNarrow.keys", 300'000));
+        const double keysPx = laidOutPx();
+        const double keysSteps = view->zoomSteps();
+        const double endStall = bench.gesture(
+            [&] { sendKey(bench.keys(), Qt::Key_End, Qt::ControlModifier); }, "zoomNarrow.end", 300'000);
+        const bool atEnd = view->selectionStart() == view->document()->characterCount() - 1;
+        // Zoomed in as far as it goes at a wide window, then narrowed back:
+        // the text grows taller again, and the zoom goes down to fit.
+        bench.gesture([&] { bench.window()->resize(1100, 600); }, QString(), 300'000);
+        for (int step = 0; step < ViewZoom::maxSteps; ++step)
+            bench.gesture([&] { view->zoomBy(1); }, QString(), 300'000);
+        const double wideSteps = view->zoomSteps();
+        const double narrowStall =
+            bench.gesture([&] { bench.window()->resize(400, 600); }, "zoomNarrow.narrow", 300'000);
+        print({{"zoomNarrowPickStall", pickStall},
+               {"zoomNarrowPickSteps", pickedSteps},
+               {"zoomNarrowPickPx", pickedPx},
+               {"zoomNarrowKeysStall", keysStall},
+               {"zoomNarrowSteps", keysSteps},
+               {"zoomNarrowPx", keysPx},
+               {"zoomNarrowEndStall", endStall},
+               {"zoomNarrowAtEnd", atEnd ? 1.0 : 0.0},
+               {"zoomWideSteps", wideSteps},
+               {"zoomNarrowedStall", narrowStall},
+               {"zoomNarrowedSteps", double(view->zoomSteps())},
+               {"zoomNarrowedPx", laidOutPx()}});
     }
     bench.printPings();
     return 0;
