@@ -260,6 +260,21 @@ private slots:
             }
             write("long-cells-" + QString::number(columns) + ".rtf", longCells + "}");
         }
+        // The same rows nested in the second cell of a one-row table.
+        QByteArray nested = "{\\rtf1\\ansi \\trowd\\cellx4500\\cellx9000\\pard\\intbl\\itap1 outer\\cell\n";
+        for (int r = 0; r < 20; ++r) {
+            nested += "\\pard\\intbl\\itap2 ";
+            for (int c = 0; c < 8; ++c)
+                nested += QByteArray(8000, char('a' + c)) + "\\nestcell ";
+            nested += "{\\*\\nesttableprops\\trowd";
+            for (int c = 1; c <= 8; ++c)
+                nested += "\\cellx" + QByteArray::number(c * 4500 / 8);
+            nested += "\\nestrow}{\\nonesttables\\par}\n";
+        }
+        write("nested-long-cells.rtf", nested + "\\pard\\intbl\\itap1 \\cell\\row}");
+        // A row with no boundaries (no \\cellx) and one cell of 300 KB of words.
+        write("no-grid-long-cell.rtf",
+              "{\\rtf1\\ansi \\trowd\\pard\\intbl " + repeated("word ", 60'000) + "\\cell\\row\\pard after\\par}");
 
         // Catalogues.
         QByteArray manyNames;
@@ -429,6 +444,14 @@ private slots:
         // layout at its slowest, which the view lays out in parts.
         row("shown: 20 rows of 32 cells of 8,000 letters without a space", {"show", "%D/long-cells-32.rtf"},
             R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)", WholeCapacity);
+        // Qt lays an outer row out whole, nested tables and all: laid out
+        // whole, 1.5 s of one stall.
+        row("shown: 20 nested rows of 8 cells of 8,000 letters without a space", {"show", "%D/nested-long-cells.rtf"},
+            R"(loaded mode=rich chars=\d+ blocks=\d+ truncated=0)");
+        // Its cell went on below row after row until the document held its
+        // most blocks: 20 s and the text after it lost.
+        row("view: a table row without boundaries, one cell of 300 KB", {"view", "%D/no-grid-long-cell.rtf"},
+            R"(shown mode=rich chars=\d+ blocks=\d+ truncated=0 selected=\d+)");
         // Laid out in one go past 8,388,608 pixels, Qt's endless page, the
         // layout never ended.
         row("view: 5,000 paragraphs, 10.6 million pixels high", {"view", "%D/tall.rtf"},
