@@ -83,6 +83,31 @@ private slots:
         QCOMPARE(loading.at(1).at(0).toBool(), false);
     }
 
+    // How much of its file a load has read, from the first screen to the
+    // end: a rich document's height is extrapolated by it while it is read.
+    void readShare_followsTheReading()
+    {
+        ViewContent content;
+        QCOMPARE(content.readShare(), 1.0);
+        const QByteArray bytes = bigText();
+        content.load(bufferOf(bytes), ReadingMode::PlainText, "big.txt", {});
+        QVERIFY(content.isLoading());
+        const double first = content.readShare();
+        const double shown = double(content.document()->characterCount()) / textOf(bytes).size();
+        QVERIFY2(first > 0 && first < 1 && std::abs(first - shown) < 0.1,
+                 qPrintable(QStringLiteral("%1 read, %2 shown").arg(first).arg(shown)));
+        double last = first;
+        bool backwards = false;
+        connect(&content, &ViewContent::grown, this, [&] {
+            backwards = backwards || content.readShare() < last;
+            last = content.readShare();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!content.isLoading(), 30000);
+        QVERIFY(!backwards);
+        QVERIFY(last > first);
+        QCOMPARE(content.readShare(), 1.0);
+    }
+
     void load_small_endsWithinLoad()
     {
         ViewContent content;

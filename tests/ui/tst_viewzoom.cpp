@@ -41,6 +41,8 @@ private slots:
         const QFont font = ViewZoom::zoomed(chosen, steps);
         QCOMPARE(pixels > 0 ? font.pixelSize() : font.pointSize(), shown);
         QCOMPARE(ViewZoom::clampedSteps(chosen, steps), shownSteps);
+        // What a rich layout's resolution is zoomed by.
+        QCOMPARE(ViewZoom::factor(chosen, steps), double(shown) / (pixels > 0 ? pixels : points));
         QCOMPARE(font.family(), chosen.family());
     }
 };
