@@ -1248,6 +1248,47 @@ private slots:
         QCOMPARE(view.viewFont(), chosen);
     }
 
+    // A narrower window makes a zoomed rich text taller: the zoom goes down
+    // to the steps that fit before the layout could run past the budget, and
+    // up again, as far as the height then known allows, when the window is
+    // wide again. The fixture: 800 paragraphs, each after an empty one, both
+    // after 22 inches of space, each of 150 letters of 36 points, a few
+    // lines wide and many narrow.
+    void zoom_narrowedRichText_goesDownAndBackUp()
+    {
+        const QByteArray paragraph = "\\sb31680\\fs72 \\par "
+            + QByteArray("abcd ").repeated(30) + "\\par ";
+        const QByteArray path = write("wide.rtf", "{\\rtf1 " + paragraph.repeated(800) + "}");
+        TextView view;
+        const QFont chosen(QStringLiteral("DejaVu Sans"), 12);
+        view.setViewFont(chosen);
+        view.resize(1000, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.load(path);
+        QTRY_VERIFY(!view.isLoading());
+        for (int i = 0; i < 12; ++i)
+            view.zoomBy(1);
+        const int wide = view.zoomSteps();
+        QVERIFY2(wide > 0 && wide < 12, qPrintable(QString::number(wide)));
+
+        view.resize(250, 300);
+        QTRY_VERIFY(view.zoomSteps() < wide);
+        const int narrow = view.zoomSteps();
+        // By an estimate made early in the layout at the new width, a few
+        // per cent off: well within what the view holds.
+        const qreal narrowHeight = laidOutHeight(view);
+        QVERIFY2(narrowHeight < RichZoom::heightBudget * 1.1, qPrintable(QString::number(narrowHeight)));
+
+        view.resize(1000, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(view.zoomSteps() > narrow, 30000);
+        QVERIFY(view.zoomSteps() <= wide);
+        QVERIFY(laidOutHeight(view) <= RichZoom::heightBudget);
+        // A later pick shows the steps chosen by the keys.
+        view.load(write("after.txt", "plain text"));
+        QCOMPARE(view.zoomSteps(), wide);
+    }
+
     // A file whose first read shows no text (an RTF of many control words
     // before its first letter): the caret stays at the start while the text
     // comes in, as for every other file.
