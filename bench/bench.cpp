@@ -143,6 +143,8 @@ QList<Shape> shapes()
          [] { return rtfLongCells(20, 32, 8000); }, richShowers},
         {"nested-long-cells", "RTF, the 20 rows of 8 long cells nested in a cell", "nested-long-cells.rtf",
          [] { return rtfNestedLongCells(20, 8, 8000); }, richShowers},
+        {"line-breaks", "RTF, one paragraph of 600,000 lines ended by line breaks", "line-breaks.rtf",
+         [] { return rtfLineBreaks(600'000); }, richShowers},
         {"pictures", "RTF, 2,000 small pictures", "pictures.rtf",
          [] { return rtfPictures(2'000); }, richShowers},
     };

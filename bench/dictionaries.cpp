@@ -194,6 +194,15 @@ QByteArray rtfNestedLongCells(int rows, int columns, int length)
     return text + rtfEnd;
 }
 
+QByteArray rtfLineBreaks(int lines)
+{
+    QByteArray text = rtfHeader;
+    text.reserve(text.size() + qsizetype(lines) * 16);
+    for (int i = 0; i < lines; ++i)
+        text += "entry " + QByteArray::number(i) + "\\line\n";
+    return text + "\\par" + rtfEnd;
+}
+
 QByteArray rtfPictures(int pictures)
 {
     QByteArray text = rtfHeader;

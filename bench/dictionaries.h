@@ -44,6 +44,8 @@ QByteArray rtfTables(int tables, int rows, qsizetype bytes);
 QByteArray rtfLongCells(int rows, int columns, int length);
 // The same rows as a table nested in the second cell of a one-row table.
 QByteArray rtfNestedLongCells(int rows, int columns, int length);
+// One paragraph of lines ended by \\line, as some programs write a dictionary.
+QByteArray rtfLineBreaks(int lines);
 
 // RTF of pictures paragraphs, each a headword and a small PNG picture
 // (24x24, a different one each time).

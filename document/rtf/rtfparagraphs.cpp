@@ -29,6 +29,12 @@ constexpr qsizetype longestCellWord = 256;
 // Text goes into a table cell this many characters at a time at most, so that
 // a row full of it goes on below (TableBuilder::continueCellBelow) soon after.
 constexpr qsizetype cellStep = 4096;
+// A paragraph's text goes into the document as each piece of the file is read
+// once this much of it is waiting; the last few characters after the last
+// space stay back, so that an address going on in the next piece is found
+// whole.
+constexpr qsizetype settledRun = 4096;
+constexpr qsizetype addressReach = 2048;
 
 // The size of text of format in points; the reader gives every run one.
 qreal pointsOf(const QTextCharFormat &format)
@@ -169,6 +175,31 @@ void RtfReader::Private::stopForHeight()
     tooTall = true;
 }
 
+// Writes the text of the paragraph being read so far, but for what follows its
+// last space: a paragraph of megabytes (a dictionary of line breaks without a
+// paragraph mark) would otherwise come into the document whole at its end,
+// shown at once and laid out in one go.
+void RtfReader::Private::flushSettledText()
+{
+    if (pending.size() < settledRun)
+        return;
+    const qsizetype end = pending.size();
+    qsizetype cut = end - addressReach;
+    for (qsizetype i = end; i > end - addressReach; --i) {
+        if (pending.at(i - 1).isSpace()) {
+            cut = i;
+            break;
+        }
+    }
+    // A cut never falls between the two halves of a character.
+    if (pending.at(cut - 1).isHighSurrogate())
+        --cut;
+    QString rest = pending.sliced(cut);
+    pending.truncate(cut);
+    flushText();
+    pending = std::move(rest);
+}
+
 // Inserts text into the current paragraph; a paragraph too long to lay out as
 // one (a whole file without a paragraph mark) is shown in pieces of at most
 // longestParagraph characters, each piece after the first marked as continuing
@@ -280,8 +311,23 @@ void RtfReader::Private::continueParagraph()
     const QTextBlock block = cursor.block();
     const QString shown = block.text();
     const qsizetype cut = BlockMarks::pieceCut(shown, 0, spaceReach);
-    QTextBlockFormat piece = block.blockFormat();
+    // The piece has the format the paragraph will have as far as its
+    // properties so far tell: where they stay so, its end has nothing to
+    // change in it, and a paragraph of megabytes is not laid out again whole.
+    const QTextBlockFormat paragraph = blockFormat(stack.empty() ? ParaProps() : stack.back().para, colors);
+    if (!block.blockFormat().boolProperty(BlockMarks::lineContinuation)) {
+        // The paragraph's first piece, likewise: changed at its end, it would
+        // move every line after it.
+        QTextBlockFormat first = paragraph;
+        first.setBottomMargin(0);
+        if (block.blockFormat() != first)
+            QTextCursor(block).setBlockFormat(first);
+    }
+    QTextBlockFormat piece = paragraph;
     piece.setProperty(BlockMarks::lineContinuation, true);
+    piece.setTopMargin(0);
+    piece.setTextIndent(0);
+    piece.setBottomMargin(0);
     if (cut == shown.size()) {
         cursor.insertBlock(piece, cursor.charFormat());
         return;
@@ -337,13 +383,14 @@ void RtfReader::Private::setParagraphFormat()
         for (; before.isValid()
                && (before.blockFormat().boolProperty(BlockMarks::lineContinuation) || between(before.blockFormat()));
              before = before.previous()) {
-            if (!between(before.blockFormat()))
+            if (!between(before.blockFormat()) && before.blockFormat() != piece)
                 QTextCursor(before).setBlockFormat(piece);
         }
         if (before.isValid()) {
             QTextBlockFormat first = format;
             first.setBottomMargin(0);
-            QTextCursor(before).setBlockFormat(first);
+            if (before.blockFormat() != first)
+                QTextCursor(before).setBlockFormat(first);
         }
     }
     previousParagraph = QTextCursor(block);

@@ -189,6 +189,7 @@ bool RtfReader::addData(QByteArrayView piece)
     // is read lays out what the piece added once, not after every insertion.
     d->cursor.beginEditBlock();
     d->tokenizer.feed(piece);
+    d->flushSettledText();
     d->cursor.endEditBlock();
     return true;
 }

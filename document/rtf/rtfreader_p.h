@@ -44,6 +44,8 @@ public:
     void binary(QByteArrayView bytes) override;
 
     void finishDocument();
+    // Writes what is settled of the paragraph being read (see rtfparagraphs.cpp).
+    void flushSettledText();
 
     QTextDocument *document;
     QTextCursor cursor;

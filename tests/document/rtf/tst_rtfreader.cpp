@@ -3,6 +3,7 @@
 #include "support/rtfdocument.h"
 #include "support/testmain.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
@@ -29,6 +30,8 @@ private slots:
     void links_addressesAndHyperlinkFields_shownAsLinks();
     void pictures_pastTheBudget_placeholdersOfTheirSize();
     void longParagraph_shownInPiecesReadAsOne();
+    void longParagraph_inTheDocumentAsItIsRead_data();
+    void longParagraph_inTheDocumentAsItIsRead();
     void fuzzRegressions_endCleanly_data();
     void fuzzRegressions_endCleanly();
 };
@@ -304,6 +307,50 @@ void TestRtfReader::pictures_pastTheBudget_placeholdersOfTheirSize()
         QCOMPARE(images.at(i).width(), 100.0 + i); // the goal, in pixels
         QCOMPARE(images.at(i).height(), 3000.0);
     }
+}
+
+// A paragraph of megabytes (a dictionary of line breaks with no paragraph
+// mark) is in the document as it is read, but for a few characters after its
+// last space, and its end changes only its last piece: the pieces before have
+// their formats already. It once came into the document whole at its end, and
+// its first piece's format changed there moved every line after it (1.5
+// million line breaks: 3 s of one stall).
+void TestRtfReader::longParagraph_inTheDocumentAsItIsRead_data()
+{
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("words") << QByteArray("word ") << u"word "_qs;
+    // The text reads a line break as a line feed.
+    QTest::newRow("line breaks") << QByteArray("a\\line ") << u"a\n"_qs;
+    QTest::newRow("no space") << QByteArray("abc") << u"abc"_qs;
+}
+
+void TestRtfReader::longParagraph_inTheDocumentAsItIsRead()
+{
+    QFETCH(QByteArray, unit);
+    QFETCH(QString, text);
+    const QByteArray head = "{\\rtf1\\ansi\\qc\\fi300\\sb120\\sa240 " + unit.repeated(20'000);
+    const QString expected = text.repeated(20'000);
+    QTextDocument document;
+    document.documentLayout(); // a document tells of its changes once it has a layout, as a view's
+    RtfReader reader(&document);
+    for (qsizetype i = 0; i < head.size(); i += 4096)
+        QVERIFY(reader.addData(QByteArrayView(head).sliced(i, std::min<qsizetype>(4096, head.size() - i))));
+    const QString shown = DocumentText::text(document);
+    QVERIFY2(shown.size() > expected.size() - 4096, qPrintable(QString::number(shown.size())));
+    QVERIFY(expected.startsWith(shown));
+
+    int earliestChange = std::numeric_limits<int>::max();
+    connect(&document, &QTextDocument::contentsChange, this,
+            [&](int from, int, int) { earliestChange = std::min(earliestChange, from); });
+    const int lastPiece = document.lastBlock().position();
+    QVERIFY(lastPiece > 0);
+    QVERIFY(reader.addData("\\par}"));
+    QVERIFY(reader.finish());
+    QVERIFY2(earliestChange >= lastPiece, qPrintable(u"%1 < %2"_qs.arg(earliestChange).arg(lastPiece)));
+    QCOMPARE(DocumentText::text(document), expected);
+    QCOMPARE(document.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QVERIFY(document.begin().blockFormat().textIndent() > 0);
 }
 
 TALVIR_TEST_MAIN(TestRtfReader)
