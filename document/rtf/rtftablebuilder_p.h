@@ -164,10 +164,16 @@ public:
     // True when the innermost table's next content goes to a new cell or row.
     bool leavingCell() const;
     // True inside a table, past the first row of the current part: a view lays
-    // an open table out whole again with every addition to it.
+    // an open table out whole again with every addition to it. Within a
+    // nested table too, where the outermost table cannot go on below (its
+    // part would grow without end); where it can, its part stays within
+    // partBudget, and a read that runs on to the part's end would take in
+    // parts by the dozen as one change.
     bool midPart() const
     {
-        return m_tables.size() > 1 || (!m_tables.empty() && m_tables.front().row > 0);
+        if (m_tables.empty())
+            return false;
+        return m_tables.front().row > 0 || (m_tables.size() > 1 && !canContinueCellBelow());
     }
 
     // Opens a table one level deeper at the cursor, which moves to its first cell.

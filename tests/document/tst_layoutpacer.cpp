@@ -318,8 +318,13 @@ private slots:
         QTest::newRow("a part full, the next row not begun") << rows(part, false) << true;
         QTest::newRow("in the first row of the next part")
             << rows(part, false) + "\\trowd\\cellx2000\\cellx5000\\pard\\intbl c" << false;
+        // Where the outer table can go on below, its parts stay small, and a
+        // read run on through a long nested table took in a dozen parts as
+        // one change (250 ms of layout); where it cannot, its part grows.
         QTest::newRow("in a nested table")
-            << QByteArray("{\\rtf1 \\trowd\\cellx3000\\pard\\intbl a\\par\\itap2 n1\\nestcell n2") << true;
+            << QByteArray("{\\rtf1 \\trowd\\cellx3000\\pard\\intbl a\\par\\itap2 n1\\nestcell n2") << false;
+        QTest::newRow("in a nested table, its outer row without boundaries")
+            << QByteArray("{\\rtf1 \\trowd\\pard\\intbl a\\par\\itap2 n1\\nestcell n2") << true;
         QTest::newRow("after the table") << rows(5) << false;
     }
 
