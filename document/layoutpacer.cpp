@@ -59,7 +59,7 @@ QAbstractTextDocumentLayout *existingLayout(const QTextDocument &document)
 LayoutPacer::LayoutPacer(QObject *parent) : QObject(parent)
 {
     m_turn.setSingleShot(true);
-    m_turn.setInterval(0);
+    m_turn.setInterval(turnGapMs);
     connect(&m_turn, &QTimer::timeout, this, [this] {
         if (layOutFor(sliceMs) && isBehind())
             m_turn.start();

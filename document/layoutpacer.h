@@ -43,6 +43,12 @@ class LayoutPacer : public QObject
 
 public:
     static constexpr qint64 sliceMs = 8;
+    // Between two of its own turns the pacer waits this long. Started again
+    // at once (0 ms), the turns left the window system's events waiting on
+    // X11: the window manager's pings went unanswered for two turns in a
+    // row (100 ms after a change of width on a table of long cells, whose
+    // parts take 55 ms each; 65 ms with the gap).
+    static constexpr int turnGapMs = 1;
     // How Qt's rich-text layout and its background timer are recognised.
     static constexpr const char *richLayoutClass = "QTextDocumentLayout";
     static constexpr int backgroundLayoutIntervalMs = 10;
