@@ -550,8 +550,16 @@ void TableBuilder::close()
         bool whole = true;
         for (int c = 0; c < table->columns() && whole; ++c)
             whole = table->cellAt(spareFrom, c).row() == spareFrom;
-        if (whole)
+        if (whole) {
+            // Removing the spare rows, Qt drops the format of the last
+            // paragraph above them when it is empty: an empty cell beside one
+            // going on below lost its mark.
+            QTextCursor last = table->cellAt(level.row, table->columns() - 1).lastCursorPosition();
+            const QTextBlockFormat kept = last.blockFormat();
             table->removeRows(spareFrom, level.rows - spareFrom);
+            if (last.blockFormat() != kept)
+                last.setBlockFormat(kept);
+        }
     }
     if (level.lastRow == level.row && !level.continues)
         formatRow(level, level.lastRowDef, true);

@@ -148,6 +148,8 @@ private slots:
     void longTable_nestedTable_staysInItsCell();
     void longCells_boundedPartsAndPieces_textExact_data();
     void longCells_boundedPartsAndPieces_textExact();
+    void cellGoingOnFromLaterRow_emptyCellsAfterIt_textExact_data();
+    void cellGoingOnFromLaterRow_emptyCellsAfterIt_textExact();
     void longCell_tableWithoutGrid_staysWhole();
     void nestedLongCells_outerRowGoesOn_textExact_data();
     void nestedLongCells_outerRowGoesOn_textExact();
@@ -444,6 +446,44 @@ void TestRtfTableBuilder::longCells_boundedPartsAndPieces_textExact()
         }
         QVERIFY(parts.size() > (goesOn ? rows : 1) || rows * columns * length < 200'000);
         QCOMPARE(fillers, goesOn && columns > 1);
+    }
+}
+
+// A cell that goes on below from a later row of its part, the cells after it
+// left empty: removing the part's spare rows, Qt dropped the format of the
+// last of them, which lost its mark, and the text read a cell too many
+// ("d\t\te" for "d\te"), in the outermost table and in a nested one.
+void TestRtfTableBuilder::cellGoingOnFromLaterRow_emptyCellsAfterIt_textExact_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("text");
+    const QByteArray longWords = QByteArray("words ").repeated(7500); // 45,000 characters
+    const QString longText = QString::fromLatin1(longWords);
+    QTest::newRow("outermost, second row, middle cell")
+        << "{\\rtf1\\ansi\n\\trowd\\cellx10\\cellx20\\cellx30\n\\pard\\intbl a\\cell b\\cell c\\cell\\row\n"
+           "\\trowd\\cellx10\\cellx20\\cellx30\n\\pard\\intbl d\\cell " + longWords + "\\cell f\\cell\\row\n\\pard after\\par}"
+        << u"a\tb\tc\nd\t"_qs + longText + u"\tf\nafter"_qs;
+    // The nested table goes on from the start of its second row's middle cell.
+    const QByteArray nestedRow = "{\\*\\nesttableprops\\trowd\\cellx10\\cellx20\\cellx30\\nestrow}{\\nonesttables\\par}\n";
+    const QByteArray c = QByteArray("ccccc ").repeated(1000);
+    const QByteArray d = QByteArray("ddddd ").repeated(500);
+    const QByteArray e = QByteArray("eeeee ").repeated(500);
+    QTest::newRow("nested, second row, middle cell")
+        << "{\\rtf1\\ansi\n\\trowd\\cellx9000\n\\pard\\intbl\\itap2 a\\nestcell b\\nestcell " + c + "\\nestcell " + nestedRow
+               + "\\pard\\intbl\\itap2 " + d + "\\nestcell " + e + "\\nestcell f\\nestcell " + nestedRow
+               + "\\pard\\intbl\\itap1 \\cell\\row\n\\pard after\\par}"
+        << u"a\tb\t"_qs + QString::fromLatin1(c) + u'\n' + QString::fromLatin1(d) + u'\t' + QString::fromLatin1(e)
+               + u"\tf\n\nafter"_qs;
+}
+
+void TestRtfTableBuilder::cellGoingOnFromLaterRow_emptyCellsAfterIt_textExact()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, text);
+    for (const qsizetype piece : {qsizetype(4096), qsizetype(777), data.size() + 1}) {
+        const auto document = read(data, piece);
+        QVERIFY2(tablesOf(*document).size() > 1, "the cell went on in the next part");
+        QCOMPARE(DocumentText::text(*document), text);
     }
 }
 
