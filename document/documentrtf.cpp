@@ -4,6 +4,7 @@
 #include "document/blockmarks.h"
 
 #include <QElapsedTimer>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -118,6 +119,39 @@ QList<int> columnEdges(const QTextTable &table)
     return edges;
 }
 
+// The block is the paragraph Qt keeps after a table nested in a cell, and the
+// nested table went on in the outer cell below from the end of a row: the
+// empty cells after the cell in its row and the paragraph between two parts
+// of the outer table follow, then the cell going on with a nested table. It
+// stands for nothing of the text: the nested row's end is the break.
+bool afterNestedGoingOn(const QTextBlock &block)
+{
+    const QTextBlock previous = block.previous();
+    const QTextDocument *document = block.document();
+    if (!previous.isValid())
+        return false;
+    // The paragraph before it ends a table nested in the cell that holds it.
+    const QTextFrame *before = document->frameAt(previous.position());
+    if (!qobject_cast<const QTextTable *>(before) || before->parentFrame() != document->frameAt(block.position()))
+        return false;
+    bool seam = false;
+    QTextBlock after = block.next();
+    for (; after.isValid(); after = after.next()) {
+        const QTextBlockFormat format = after.blockFormat();
+        if (format.boolProperty(BlockMarks::tableSeam))
+            seam = true;
+        else if (!format.boolProperty(BlockMarks::cellFiller))
+            break;
+    }
+    if (!seam || !after.isValid() || !after.blockFormat().boolProperty(BlockMarks::lineContinuation)
+        || after.length() != 1)
+        return false;
+    // The cell goes on with a nested table, not with a paragraph of its own.
+    const QTextBlock nested = after.next();
+    return nested.isValid() && qobject_cast<QTextTable *>(document->frameAt(nested.position()))
+        && document->frameAt(nested.position()) != document->frameAt(after.position());
+}
+
 } // namespace
 
 DocumentRtf::DocumentRtf(const QTextDocument &document, qsizetype start, qsizetype length)
@@ -158,6 +192,20 @@ void DocumentRtf::writeBlock(const QTextBlock &block, qsizetype position)
         return;
     const QTextBlock next = block.next();
     QTextTable *table = topLevelTableAt(m_document, position);
+    if (table && block.length() == 1 && afterNestedGoingOn(block))
+        return;
+    if (table && format.boolProperty(BlockMarks::lineContinuation) && !format.boolProperty(BlockMarks::cellFiller)
+        && m_cellOpen) {
+        // A cell too long for one row goes on in the row below, or in the
+        // next part of the table: it stays the one cell of its row here. (A
+        // table nested in it that goes on below starts the cell there, after
+        // the empty paragraph Qt keeps before it.)
+        const QTextTableCell cell = table->cellAt(int(position));
+        if (cell.column() == m_cellColumn) {
+            m_table = table;
+            m_row = cell.row();
+        }
+    }
     // Qt keeps an empty paragraph before a table that opens the text or a
     // cell; it is no paragraph of the text.
     if (block.length() == 1 && next.isValid()) {
@@ -172,12 +220,6 @@ void DocumentRtf::writeBlock(const QTextBlock &block, qsizetype position)
         return; // an empty cell beside a cell that goes on below
     if (table) {
         const QTextTableCell cell = table->cellAt(int(position));
-        if (format.boolProperty(BlockMarks::lineContinuation) && m_cellOpen && cell.column() == m_cellColumn) {
-            // A cell too long for one row goes on in the row below, or in the
-            // next part of the table: it stays the one cell of its row here.
-            m_table = table;
-            m_row = cell.row();
-        }
         enterContext(table, cell.row(), cell.column());
     } else {
         enterContext(nullptr, -1, -1);

@@ -259,19 +259,62 @@ private slots:
     }
 
     // A table nested in a cell, its cells too long for one outer row: it goes
-    // on as a new nested table in the outer cell below; written and read back,
-    // its text is the same.
-    void nestedTableGoingOnBelow_sameTextReadBack()
+    // on as a new nested table in the outer cell below, from within a cell or
+    // from a nested row's end (the paragraph Qt keeps after the first nested
+    // table then stands for nothing, once written an empty line too many);
+    // written and read back, its text is the same.
+    void nestedTableGoingOnBelow_sameTextReadBack_data()
     {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("text");
         const QByteArray first(60'000, 'a');
         const QByteArray second(60'000, 'b');
-        const QByteArray rtf = "{\\rtf1\\ansi\n\\trowd\\cellx4500\\cellx9000\n\\pard\\intbl\\itap1 outer\\cell\n"
-                               "\\pard\\intbl\\itap2 " + first + "\\nestcell " + second + "\\nestcell "
-                               "{\\*\\nesttableprops\\trowd\\cellx2250\\cellx4500\\nestrow}{\\nonesttables\\par}\n"
-                               "\\pard\\intbl\\itap1 \\cell\\row\n\\pard after\\par}";
+        QTest::newRow("from within a cell")
+            << "{\\rtf1\\ansi\n\\trowd\\cellx4500\\cellx9000\n\\pard\\intbl\\itap1 outer\\cell\n"
+                   "\\pard\\intbl\\itap2 " + first + "\\nestcell " + second + "\\nestcell "
+                   "{\\*\\nesttableprops\\trowd\\cellx2250\\cellx4500\\nestrow}{\\nonesttables\\par}\n"
+                   "\\pard\\intbl\\itap1 \\cell\\row\n\\pard after\\par}"
+            << u"outer\t"_qs + QString::fromLatin1(first + '\t' + second) + u"\n\nafter"_qs;
+        // Narrow nested cells of words: the second row goes on below from
+        // within its second cell, and again from its end.
+        const auto wordsOf = [](char letter, int length) {
+            QByteArray cell = QByteArray(5, letter) + ' ';
+            return cell.repeated(length / 6);
+        };
+        const QList<QList<int>> lengths{{12, 12, 12}, {6000, 3000, 3000}, {12, 12, 12}};
+        QByteArray nested;
+        QStringList lines;
+        char letter = 'a';
+        for (const QList<int> &row : lengths) {
+            nested += "\\pard\\intbl\\itap2 ";
+            QStringList cells;
+            for (const int length : row) {
+                const QByteArray cell = wordsOf(letter++, length);
+                nested += cell + "\\nestcell ";
+                cells << QString::fromLatin1(cell);
+            }
+            nested += "{\\*\\nesttableprops\\trowd\\cellx10\\cellx20\\cellx30\\nestrow}{\\nonesttables\\par}\n";
+            lines << cells.join(u'\t');
+        }
+        QTest::newRow("from a nested row's end")
+            << "{\\rtf1\\ansi\n\\trowd\\cellx9000\n" + nested + "\\pard\\intbl\\itap1 end\\cell\\row\n\\pard after\\par}"
+            << lines.join(u'\n') + u"\nend\nafter"_qs;
+        QTest::newRow("from a nested row's end, the outer cell before two others")
+            << "{\\rtf1\\ansi\n\\trowd\\cellx3000\\cellx6000\\cellx9000\n" + nested
+                   + "\\pard\\intbl\\itap1 end\\cell x\\cell y\\cell\\row\n\\pard after\\par}"
+            << lines.join(u'\n') + u"\nend\tx\ty\nafter"_qs;
+    }
+
+    void nestedTableGoingOnBelow_sameTextReadBack()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, text);
         const auto document = read(rtf);
-        const QString text = u"outer\t"_qs + QString::fromLatin1(first + '\t' + second) + u"\n\nafter"_qs;
         QCOMPARE(DocumentText::text(*document), text);
+        int nested = 0;
+        for (QTextFrame *outer : document->rootFrame()->childFrames())
+            nested += int(outer->childFrames().size());
+        QVERIFY2(nested > 1, "the nested table went on below");
         const auto back = readBack(wholeRtf(*document));
         QVERIFY(back);
         QCOMPARE(DocumentText::text(*back), text);

@@ -1,3 +1,4 @@
+#include "document/documentrtf.h"
 #include "document/documenttext.h"
 #include "document/rtf/rtftablebuilder_p.h"
 #include "support/rtfdocument.h"
@@ -118,6 +119,91 @@ QByteArray nestedLongCellTable(int rows, int columns, int length, QString *text)
     return rtf + "\\pard\\intbl\\itap1 \\cell\\row\n\\pard after\\par}";
 }
 
+// A document of one outer table of random shape (a fixed seed) whose cells
+// hold paragraphs and tables nested in them, their cells of random lengths up
+// to longest characters: one letter repeated, or words of five letters. Narrow
+// nested columns make long cells costly to lay out, so that nested tables go
+// on in the outer cell below, from a row's end or from within a cell. text
+// gets the document's text.
+QByteArray randomNestedTables(quint32 seed, int longest, QString *text)
+{
+    QRandomGenerator random(seed);
+    const bool grid = random.bounded(6) != 0; // an outer row without boundaries now and then
+    const int outerColumns = 1 + random.bounded(3);
+    const int outerRows = 1 + random.bounded(3);
+    const int outerWidth = random.bounded(4) == 0 ? 10 * outerColumns : 9000; // narrow: its own text costs too
+    char letter = 'a';
+    const auto cellText = [&](int length, bool words) {
+        QByteArray cell(length, letter);
+        letter = letter == 'z' ? 'a' : char(letter + 1);
+        if (words)
+            for (int i = 5; i < length; i += 6)
+                cell[i] = ' ';
+        return cell;
+    };
+    QByteArray rtf("{\\rtf1\\ansi\n");
+    QStringList rows;
+    for (int r = 0; r < outerRows; ++r) {
+        rtf += "\\trowd";
+        if (grid)
+            for (int c = 1; c <= outerColumns; ++c)
+                rtf += "\\cellx" + QByteArray::number(c * outerWidth / outerColumns);
+        rtf += "\n";
+        QStringList cells;
+        for (int c = 0; c < outerColumns; ++c) {
+            // Paragraphs and nested tables, a paragraph between two tables and
+            // after the last (the one that ends the cell, empty or not).
+            QStringList items;
+            const int count = 1 + random.bounded(4);
+            bool lastWasTable = false;
+            for (int i = 0; i < count; ++i) {
+                const bool last = i + 1 == count;
+                if (!lastWasTable && !last && random.bounded(3) != 0) {
+                    const int columns = 1 + random.bounded(8);
+                    const int nestedRows = 1 + random.bounded(4);
+                    const bool narrow = random.bounded(2) == 0;
+                    const int width = narrow ? 10 * columns : 9000 / outerColumns / 2;
+                    const bool words = random.bounded(2) == 0;
+                    QByteArray definition = "{\\*\\nesttableprops\\trowd";
+                    for (int k = 1; k <= columns; ++k)
+                        definition += "\\cellx" + QByteArray::number(k * width / columns);
+                    definition += "\\nestrow}{\\nonesttables\\par}\n";
+                    QStringList lines;
+                    for (int n = 0; n < nestedRows; ++n) {
+                        rtf += "\\pard\\intbl\\itap2 ";
+                        QStringList nestedCells;
+                        for (int k = 0; k < columns; ++k) {
+                            const int length = random.bounded(4) == 0 ? random.bounded(8) : random.bounded(longest + 1);
+                            const QByteArray cell = cellText(length, words);
+                            rtf += cell + "\\nestcell ";
+                            nestedCells << QString::fromLatin1(cell);
+                        }
+                        rtf += definition;
+                        lines << nestedCells.join(u'\t');
+                    }
+                    items << lines.join(u'\n');
+                    lastWasTable = true;
+                    continue;
+                }
+                // Qt keeps an empty paragraph before a table at the start of a
+                // cell, which the text leaves out: the one before a table has text.
+                const bool beforeTable = !last && !lastWasTable;
+                const int length = random.bounded(3) == 0 ? random.bounded(longest + 1) : random.bounded(40);
+                const QByteArray paragraph = random.bounded(3) == 0 && !beforeTable ? QByteArray()
+                                                                                    : cellText(1 + length, true);
+                rtf += "\\pard\\intbl\\itap1 " + paragraph + (last ? "\\cell\n" : "\\par\n");
+                items << QString::fromLatin1(paragraph);
+                lastWasTable = false;
+            }
+            cells << items.join(u'\n');
+        }
+        rtf += "\\row\n";
+        rows << cells.join(u'\t');
+    }
+    *text = rows.join(u'\n') + u"\nafter"_qs;
+    return rtf + "\\pard after\\par}";
+}
+
 QList<QTextTable *> tablesOf(const QTextDocument &document)
 {
     QList<QTextTable *> tables;
@@ -153,6 +239,8 @@ private slots:
     void longCell_tableWithoutGrid_staysWhole();
     void nestedLongCells_outerRowGoesOn_textExact_data();
     void nestedLongCells_outerRowGoesOn_textExact();
+    void nestedTables_randomShapes_textExact_data();
+    void nestedTables_randomShapes_textExact();
     void verticalMerge_acrossDifferentGrids_tableWhole_data();
     void verticalMerge_acrossDifferentGrids_tableWhole();
     void tableGrid_tooManyBoundaries_capped_data();
@@ -543,6 +631,37 @@ void TestRtfTableBuilder::nestedLongCells_outerRowGoesOn_textExact()
         }
         QCOMPARE(nested > 1, goesOn);
         QCOMPARE(outerRows > 1, goesOn);
+    }
+}
+
+// Nested tables of random shapes and cell lengths, long enough or not to go
+// on in the outer cell below: the text is the file's in any pieces read, and
+// the RTF copy of the document reads back to the same text.
+void TestRtfTableBuilder::nestedTables_randomShapes_textExact_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("longest");
+    for (quint32 seed = 1; seed <= 6; ++seed)
+        QTest::addRow("short cells, seed %u", seed) << seed << 12;
+    for (quint32 seed = 1; seed <= 30; ++seed)
+        QTest::addRow("long cells, seed %u", seed) << seed << 6000;
+}
+
+void TestRtfTableBuilder::nestedTables_randomShapes_textExact()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, longest);
+    QString text;
+    const QByteArray data = randomNestedTables(seed, longest, &text);
+    for (const qsizetype piece : {qsizetype(4096), qsizetype(333), data.size() + 1}) {
+        const auto document = read(data, piece);
+        QCOMPARE(DocumentText::text(*document), text);
+        if (piece > data.size()) {
+            DocumentRtf copy(*document, 0, document->characterCount() - 1);
+            while (!copy.buildFor(0)) {
+            }
+            QCOMPARE(DocumentText::text(*read(copy.rtf())), text);
+        }
     }
 }
 
