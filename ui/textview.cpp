@@ -305,8 +305,8 @@ struct TextView::Private
         document->setDefaultFont(richText ? richDefaultFont() : shown);
         // A rich document shown again after a failed load had a zoom of its
         // own; a new one has none yet (and no layout, which the editor gives
-        // it on its page).
-        if (richText)
+        // it on its page). Zoomed out, it takes its factor once it has one.
+        if (richText && steps >= 0)
             RichZoom::setFactor(*document, 1, rich->logicalDpiY());
         const bool hadFocus = plain->hasFocus() || rich->hasFocus();
         quiet = true;
@@ -327,6 +327,9 @@ struct TextView::Private
             plain->setDocument(document.get());
             rich->setDocument(idleRich.get());
         }
+        // Zooming out never makes a document taller than the budget.
+        if (richText && steps < 0)
+            RichZoom::setFactor(*document, ViewZoom::factor(font, steps), rich->logicalDpiY());
         if (rezoom) {
             // Only now: an editor given a font lays its document out again.
             plain->setFont(shown);

@@ -1160,6 +1160,58 @@ private slots:
         QCOMPARE(view.document()->defaultFont().pointSize(), 13);
     }
 
+    // The zoom is kept across picks in both layouts, zoomed in and out alike:
+    // a file picked while the view is zoomed shows its first line as tall as
+    // one zoomed by the keys after the pick.
+    void zoom_pickedWhileZoomed_showsSteps_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("steps");
+        for (const QString &file : {u"zoom.txt"_qs, u"zoom.rtf"_qs}) {
+            QTest::newRow(qPrintable(file + " zoomed out")) << file << -2;
+            QTest::newRow(qPrintable(file + " zoomed in")) << file << 2;
+        }
+    }
+
+    void zoom_pickedWhileZoomed_showsSteps()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, steps);
+        const QByteArray path =
+            write(file.toUtf8().constData(), file.endsWith(u"rtf") ? "{\\rtf1 plain text}" : "plain text");
+        const QFont chosen(QStringLiteral("DejaVu Sans"), 12);
+        const auto firstLineHeight = [](const TextView &view) {
+            const QTextDocument *document = view.document();
+            return document->documentLayout()->blockBoundingRect(document->begin()).height();
+        };
+        const auto shown = [&](TextView &view) {
+            view.setViewFont(chosen);
+            view.resize(300, 200);
+            view.show();
+            return QTest::qWaitForWindowExposed(&view);
+        };
+
+        TextView zoomedAfter;
+        QVERIFY(shown(zoomedAfter));
+        zoomedAfter.load(path);
+        QTRY_VERIFY(!zoomedAfter.isLoading());
+        const qreal unzoomed = firstLineHeight(zoomedAfter);
+        zoomedAfter.zoomBy(steps);
+        QCOMPARE(zoomedAfter.zoomSteps(), steps);
+        const qreal expected = firstLineHeight(zoomedAfter);
+        QVERIFY(steps > 0 ? expected > unzoomed : expected < unzoomed);
+
+        TextView zoomedBefore;
+        QVERIFY(shown(zoomedBefore));
+        zoomedBefore.load(write("before.txt", "before"));
+        zoomedBefore.zoomBy(steps);
+        zoomedBefore.load(path);
+        QTRY_VERIFY(!zoomedBefore.isLoading());
+        QTRY_COMPARE(firstLineHeight(zoomedBefore), expected);
+        QCOMPARE(zoomedBefore.zoomSteps(), steps);
+        QCOMPARE(zoomedBefore.shownFont(), zoomedAfter.shownFont());
+    }
+
     // An RTF file made tall by paragraph spacing: 2,400 paragraphs, each
     // after 22 inches of space, about 5 million pixels unzoomed.
     QByteArray tallRtf()
