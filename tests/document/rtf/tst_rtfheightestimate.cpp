@@ -126,9 +126,12 @@ private slots:
             << rtf(repeated("\\trowd\\cellx2000\\cellx5000\\pard\\intbl a\\cell b\\par\\sb1500 c\\par d\\cell\\row\n", 6)
                    + "\\pard after\\par")
             << 0.8 << 1.0;
+        // How many lines words take in a column of 100 pixels depends on the
+        // face: the default one under Wine lays this text out twice as tall
+        // as the estimate, this system's about as tall.
         QTest::newRow("text in a narrow column")
             << rtf("\\trowd\\cellx1500\\cellx5000\\pard\\intbl " + words + "\\cell b\\cell\\row\\pard after\\par")
-            << 0.5 << 1.25;
+            << 0.4 << 1.25;
         QTest::newRow("a table in a cell")
             << rtf("\\trowd\\cellx5000\\pard\\intbl\\itap1 a\\par"
                    + repeated("\\pard\\intbl\\itap2 x\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}", 5)
