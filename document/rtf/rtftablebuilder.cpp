@@ -44,8 +44,15 @@ bool mergesCleanly(const QTextTable &table, int row, int column, int rows, int c
 // cannot (a merge the file asks for across the cells some row has) is dropped.
 void merge(QTextTable *table, int row, int column, int rows, int columns)
 {
-    if (mergesCleanly(*table, row, column, rows, columns))
-        table->mergeCells(row, column, rows, columns);
+    if (!mergesCleanly(*table, row, column, rows, columns))
+        return;
+    // Qt drops the format of the first paragraph of the merged cell when it
+    // is empty: an empty cell beside one going on below lost its mark.
+    const QTextBlockFormat kept = table->cellAt(row, column).firstCursorPosition().blockFormat();
+    table->mergeCells(row, column, rows, columns);
+    QTextCursor first = table->cellAt(row, column).firstCursorPosition();
+    if (first.blockFormat() != kept)
+        first.setBlockFormat(kept);
 }
 
 // True when no cell of column spans several rows: Qt's QTextTable inserts a

@@ -236,6 +236,7 @@ private slots:
     void longCells_boundedPartsAndPieces_textExact();
     void cellGoingOnFromLaterRow_emptyCellsAfterIt_textExact_data();
     void cellGoingOnFromLaterRow_emptyCellsAfterIt_textExact();
+    void nestedCellGoingOn_rowDefinitionSplitsColumns_textExact();
     void longCell_tableWithoutGrid_staysWhole();
     void nestedLongCells_outerRowGoesOn_textExact_data();
     void nestedLongCells_outerRowGoesOn_textExact();
@@ -571,6 +572,32 @@ void TestRtfTableBuilder::cellGoingOnFromLaterRow_emptyCellsAfterIt_textExact()
     for (const qsizetype piece : {qsizetype(4096), qsizetype(777), data.size() + 1}) {
         const auto document = read(data, piece);
         QVERIFY2(tablesOf(*document).size() > 1, "the cell went on in the next part");
+        QCOMPARE(DocumentText::text(*document), text);
+    }
+}
+
+// A nested row's definition follows its cells: when its cell went on in the
+// outer cell below, the definition reaches the nested table there, and
+// boundaries of its own split the columns of the empty cells before the one
+// going on. Qt dropped the mark of each cell merged with its new half, and
+// the text cut the cell going on in two ("p\tp" for "p").
+void TestRtfTableBuilder::nestedCellGoingOn_rowDefinitionSplitsColumns_textExact()
+{
+    const auto definition = [](const QByteArray &boundaries) {
+        return "{\\*\\nesttableprops\\trowd" + boundaries + "\\nestrow}{\\nonesttables\\par}\n";
+    };
+    const QByteArray l(2235, 'l');
+    const QByteArray n(6029, 'n');
+    const QByteArray p(4955, 'p');
+    const QByteArray data
+        = "{\\rtf1\\ansi\n\\trowd\\cellx9000\n\\pard\\intbl\\itap2 g\\nestcell h\\nestcell i\\nestcell j\\nestcell k\\nestcell "
+          + definition("\\cellx900\\cellx1800\\cellx2706\\cellx3604\\cellx4500") + "\\pard\\intbl\\itap2 " + l
+          + "\\nestcell m\\nestcell " + n + "\\nestcell \\nestcell " + p + "\\nestcell "
+          + definition("\\cellx902\\cellx1802\\cellx2703\\cellx3608\\cellx4500") + "\\pard\\intbl\\itap1 \\cell\\row\n\\pard after\\par}";
+    const QString text = u"g\th\ti\tj\tk\n"_qs + QString::fromLatin1(l + "\tm\t" + n + "\t\t" + p) + u"\n\nafter"_qs;
+    for (const qsizetype piece : {qsizetype(4096), qsizetype(333), data.size() + 1}) {
+        const auto document = read(data, piece);
+        QVERIFY2(tablesOf(*document).size() > 1, "the nested cell went on below");
         QCOMPARE(DocumentText::text(*document), text);
     }
 }
