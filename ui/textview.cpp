@@ -112,6 +112,8 @@ struct TextView::Private
     // document is laid out at the zoomed resolution.
     void showZoom(int steps)
     {
+        if (isRich)
+            rich->keepPlace();
         zoomSteps = steps;
         shown = ViewZoom::zoomed(font, steps);
         plain->setFont(shown);
@@ -215,10 +217,12 @@ struct TextView::Private
 
     void setCursor(const QTextCursor &cursor)
     {
-        if (isRich)
+        if (isRich) {
+            rich->forgetPlace(); // a move of the view's own, even to where the caret is
             rich->setTextCursor(cursor);
-        else
+        } else {
             plain->setTextCursor(cursor);
+        }
     }
 
     QAbstractScrollArea *current() const

@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimerEvent>
 
 #include <functional>
 #include <optional>
@@ -486,6 +487,38 @@ public:
     {
         setObjectName(QStringLiteral("richEditor"));
         setAcceptRichText(true);
+        // The reader's own moves end the hold on the place (keepPlace()).
+        connect(this, &QTextEdit::cursorPositionChanged, this, [this] { forgetPlace(); });
+        connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { forgetPlace(); });
+    }
+
+    // Keeps the text on screen where it is across a layout begun again from
+    // the top (a new width, zoom or font): Qt's layout starts over, the
+    // document is only as tall as what is laid out again, and the view
+    // would show its beginning. The first character on screen comes back to
+    // the top once the layout has reached it, and stays there until the
+    // layout is done (a zoom that follows a new width lays out once more);
+    // the reader's keys, clicks, wheel and scroll bar, or a move of the
+    // caret, end the hold. A hold under way keeps its place.
+    void keepPlace()
+    {
+        if (m_place || !document() || verticalScrollBar()->value() == 0)
+            return;
+        const QTextCursor top = cursorForPosition(QPoint(0, 1));
+        m_place = Place{top.position(), cursorRect(top).top()};
+        m_placeLaidOut.invalidate();
+        m_placeTimer.start(placeCheckMs, this);
+        // Far down, the view waits at the top: painting there would lay
+        // everything above out again at once (a table of long cells: seconds).
+        if (m_place->position > farPlace)
+            verticalScrollBar()->setValue(0);
+    }
+
+    // Ends the hold on the place: the caret or the view moved.
+    void forgetPlace()
+    {
+        m_place.reset();
+        m_placeTimer.stop();
     }
 
     // QTextEdit's, the document laid out once at this editor's width. The
@@ -494,6 +527,7 @@ public:
     // a tall one, changing the width twice.
     void setDocument(QTextDocument *document)
     {
+        forgetPlace();
         const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         LayoutPacer::layOutOnce(document, viewport()->width(),
@@ -516,6 +550,7 @@ protected:
         // keeps that page finite), not this one as well.
         if (!m_settingPage) {
             const QScopedValueRollback setting(m_settingPage, true);
+            keepPlace();
             setFinitePage();
             if (document()->pageSize().width() != viewport()->width())
                 setFinitePage();
@@ -524,7 +559,77 @@ protected:
         ViewEditor::resizeEvent(&sameWidth);
     }
 
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() == m_placeTimer.timerId())
+            bringBackPlace();
+        else
+            ViewEditor::timerEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        forgetPlace();
+        ViewEditor::keyPressEvent(event);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        forgetPlace();
+        ViewEditor::mousePressEvent(event);
+    }
+
+    void wheelEvent(QWheelEvent *event) override
+    {
+        forgetPlace();
+        ViewEditor::wheelEvent(event);
+    }
+
 private:
+    // The first character on screen, and how far below the view's top its
+    // line began.
+    struct Place
+    {
+        int position = 0;
+        int offset = 0;
+    };
+    static constexpr int placeCheckMs = 10;
+    // Characters before a place whose layout may cost more than a moment.
+    static constexpr int farPlace = 50'000;
+    // Once the layout has passed the place, the scroll bar's range follows
+    // within a turn or two; past this, the place is shown as far as it goes.
+    static constexpr qint64 rangeWaitMs = 2000;
+
+    static bool isLaidOut(const QTextBlock &block)
+    {
+        return !block.isVisible() || block.layout()->lineCount() > 0;
+    }
+
+    void bringBackPlace()
+    {
+        const QTextBlock block = document()->findBlock(m_place->position);
+        if (!block.isValid()) {
+            forgetPlace();
+            return;
+        }
+        if (!isLaidOut(block)) {
+            m_placeLaidOut.invalidate();
+            return; // not laid out again yet
+        }
+        if (!m_placeLaidOut.isValid())
+            m_placeLaidOut.start();
+        QTextCursor place(document());
+        place.setPosition(m_place->position);
+        QScrollBar *bar = verticalScrollBar();
+        const int target = bar->value() + cursorRect(place).top() - m_place->offset;
+        if (target > bar->maximum() && !m_placeLaidOut.hasExpired(rangeWaitMs))
+            return;
+        if (target != bar->value())
+            bar->setValue(target);
+        if (isLaidOut(document()->lastBlock()))
+            forgetPlace();
+    }
+
     void setFinitePage()
     {
         const QSizeF page(viewport()->width(), LayoutPacer::pageHeight);
@@ -533,4 +638,7 @@ private:
     }
 
     bool m_settingPage = false;
+    std::optional<Place> m_place;
+    QBasicTimer m_placeTimer;
+    QElapsedTimer m_placeLaidOut;
 };

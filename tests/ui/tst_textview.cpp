@@ -874,6 +874,70 @@ private slots:
         }
     }
 
+    // A new width, a zoom or a font lays rich text out again from its top;
+    // the view keeps the text it showed at its top, coming back to it once
+    // the layout has reached it (far down it waits at the top meanwhile:
+    // painting there would lay everything above out at once). A move of the
+    // reader's own before that is left as it is.
+    void keepsPlace_acrossNewLayout_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<int>("entry"); // the entry brought to the top first
+        QTest::addColumn<bool>("moved"); // Ctrl+Home at once after the gesture
+        for (const QString &gesture : {u"narrower"_qs, u"zoom"_qs, u"font"_qs}) {
+            QTest::newRow(qPrintable(gesture + u", near"_qs)) << gesture << 300 << false;
+            QTest::newRow(qPrintable(gesture + u", far"_qs)) << gesture << 55000 << false;
+        }
+        QTest::newRow("narrower, then Ctrl+Home") << u"narrower"_qs << 55000 << true;
+    }
+
+    void keepsPlace_acrossNewLayout()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(int, entry);
+        QFETCH(bool, moved);
+        Window w;
+        QByteArray rtf = "{\\rtf1\\ansi ";
+        for (int i = 0; i < 60000; ++i)
+            rtf += "entry " + QByteArray::number(i) + " text\\par\n";
+        w.view->load(write("entries.rtf", rtf + "}"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.view->isLoading(), 30000);
+        auto *editor = w.view->findChild<QTextEdit *>(QStringLiteral("richEditor"));
+        QVERIFY(editor && w.view->isRich());
+        const QString text = DocumentText::text(*w.view->document());
+        const qsizetype place = text.indexOf(u"entry "_qs + QString::number(entry) + u' ');
+        QVERIFY(place > 0);
+        // The entry at the top of the view.
+        QTextCursor at(editor->document());
+        at.setPosition(int(place));
+        QScrollBar *bar = editor->verticalScrollBar();
+        bar->setValue(bar->value() + editor->cursorRect(at).top());
+        if (moved)
+            w.view->select(place, 0); // the caret there, Ctrl+Home then moves it
+        QCOMPARE(editor->cursorForPosition(QPoint(1, 1)).block().text(), text.mid(place, text.indexOf(u'\n', place) - place));
+
+        if (gesture == u"narrower")
+            w.window.resize(300, 300);
+        else if (gesture == u"zoom")
+            w.view->zoomBy(2);
+        else
+            w.view->setViewFont(QFont(w.view->viewFont().family(), w.view->viewFont().pointSize() + 3));
+        if (moved)
+            QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+
+        const auto topEntry = [&] { return editor->cursorForPosition(QPoint(1, 1)).block().text(); };
+        if (moved) {
+            // The layout reaches the place, and the view stays at the top.
+            QTRY_VERIFY_WITH_TIMEOUT(editor->document()->findBlock(int(place)).layout()->lineCount() > 0, 10000);
+            QTest::qWait(50);
+            QCOMPARE(bar->value(), 0);
+        } else {
+            const QString wanted = u"entry "_qs + QString::number(entry) + u" text"_qs;
+            QTRY_COMPARE_WITH_TIMEOUT(topEntry(), wanted, 10000);
+            QVERIFY(editor->cursorRect(at).top() >= -editor->fontMetrics().height());
+        }
+    }
+
     void load_replacesUnfinishedLoad_data()
     {
         QTest::addColumn<QByteArray>("next");
