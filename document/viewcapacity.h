@@ -16,7 +16,10 @@ inline constexpr qsizetype characters = 16'777'215;
 // about 21 million pixels never ends its layout: the window would never
 // answer again. The RTF reader estimates the height of what it builds from
 // below (RtfReader::estimatedHeight) and stops where the estimate passes this.
-inline constexpr qreal height = 16'000'000;
+// Text can lay out taller than its estimate: letters wider than the average
+// one, words that leave the end of each line empty (a large size of W's:
+// 1.7 times the estimate); the margin is for them.
+inline constexpr qreal height = 10'000'000;
 // The width of the view's text at the narrowest window (400 pixels outside:
 // the frame, the scroll bar and the document's margins off), in pixels.
 inline constexpr qreal narrowestTextWidth = 360;

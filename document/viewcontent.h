@@ -62,8 +62,8 @@ public:
     // narrowest window (ViewCapacity::narrowestTextWidth) at its file's own
     // sizes: the RTF reader's estimate of what it built (RtfReader::
     // estimatedHeight), as far as it is read. 0 for plain text, which Qt's
-    // plain layout counts in lines, not pixels. Whoever scales the document
-    // up (a zoom) keeps the estimate times the scale within ViewCapacity::height.
+    // plain layout counts in lines, not pixels. (The zoom goes by the height
+    // laid out at the view's own width instead: RichZoom.)
     qreal estimatedHeight() const;
     // The share of the load's file read so far, from 0 to 1; 1 while no
     // load is under way.

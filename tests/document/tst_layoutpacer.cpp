@@ -181,7 +181,7 @@ private slots:
                 document->documentLayout()->documentSize(); // to its end
             QCOMPARE(isLaidOut(document->lastBlock()), held);
         }
-                const LayoutCount layouts(document.get());
+        const LayoutCount layouts(document.get());
         bool heldWhileAttached = false;
         const qreal width = editor.viewport()->width();
         LayoutPacer::layOutOnce(document.get(), width, [&] {

@@ -406,11 +406,11 @@ private slots:
         content.finishLoading();
         QTRY_COMPARE(cut.count(), 1);
         QCOMPARE(cut.at(0).at(0).toString(),
-                 "Файл высокий.rtf выше, чем вмещает окно (16\u00a0000\u00a0000 пикселей в высоту): "
+                 "Файл высокий.rtf выше, чем вмещает окно (10\u00a0000\u00a0000 пикселей в высоту): "
                  "показано только его начало");
-        // Paragraphs of a letter, 2,112 pixels apart: the 16 million fit some 7,500.
+        // Paragraphs of a letter, 2,112 pixels apart: the 10 million fit some 4,700.
         const int shown = content.document()->blockCount();
-        QVERIFY2(shown > 7'000 && shown < 8'000, qPrintable(QString::number(shown)));
+        QVERIFY2(shown > 4'500 && shown < 5'000, qPrintable(QString::number(shown)));
         QVERIFY(content.estimatedHeight() > 0.99 * ViewCapacity::height);
         QVERIFY(content.estimatedHeight() < ViewCapacity::height + 2200);
     }

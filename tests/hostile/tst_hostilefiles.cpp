@@ -233,7 +233,7 @@ private slots:
         write("extremes.rtf", extremeParameters());
         // 5,000 paragraphs of a letter, each after two inches of space:
         // 10.6 million pixels high, past the end of one page of Qt's layout.
-        write("tall.rtf", "{\\rtf1\\ansi \\pard\\sb31680 " + repeated("a\\par\n", 5000) + "}");
+        write("tall.rtf", "{\\rtf1\\ansi \\pard\\sb31680 " + repeated("a\\par\n", 4500) + "}");
         // Taller than Qt's rich layout ever ends (25 million pixels and
         // more), by space, line spacing, font size or the number of empty
         // paragraphs, of a few tens of kilobytes: the reader stops where its
@@ -454,8 +454,8 @@ private slots:
             R"(shown mode=rich chars=\d+ blocks=\d+ truncated=0 selected=\d+)");
         // Laid out in one go past 8,388,608 pixels, Qt's endless page, the
         // layout never ended.
-        row("view: 5,000 paragraphs, 10.6 million pixels high", {"view", "%D/tall.rtf"},
-            "shown mode=rich chars=9999 blocks=5000 truncated=0 selected=9999");
+        row("view: 4,500 paragraphs, 9.5 million pixels high", {"view", "%D/tall.rtf"},
+            "shown mode=rich chars=8999 blocks=4500 truncated=0 selected=8999");
         // 12,000 paragraphs after two inches of space each, of lines two
         // inches high, of letters of 1,638 points, 1,500,000 empty
         // paragraphs of 24 points, 12,000 rows of a cell with a paragraph
