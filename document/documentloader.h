@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/viewcapacity.h"
 #include "document/readingmode.h"
-#include "document/viewcapacity.h"
 
 #include <QByteArray>
 

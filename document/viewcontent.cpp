@@ -1,9 +1,9 @@
 #include "document/viewcontent.h"
 
 #include "common/failure.h"
+#include "common/viewcapacity.h"
 #include "document/documentreading.h"
 #include "document/documenttext.h"
-#include "document/viewcapacity.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>

@@ -2,10 +2,10 @@
 
 #include "common/cp1251.h"
 #include "common/failure.h"
+#include "common/viewcapacity.h"
 #include "document/documentloader.h"
 #include "document/documentreading.h"
 #include "document/documenttext.h"
-#include "document/viewcapacity.h"
 #include "document/textsearch.h"
 #include "search/sectionsearch.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/viewcapacity.h"
+#include "common/viewcapacity.h"
 
 #include <QByteArrayView>
 #include <QString>

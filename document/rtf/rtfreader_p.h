@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/viewcapacity.h"
 #include "document/rtf/rtfcolortable_p.h"
 #include "document/rtf/rtfcontrolwords_p.h"
 #include "document/rtf/rtffonttable_p.h"
@@ -10,7 +11,6 @@
 #include "document/rtf/rtftablebuilder_p.h"
 #include "document/rtf/rtftextdecoder_p.h"
 #include "document/rtf/rtftokenizer.h"
-#include "document/viewcapacity.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>

@@ -1,5 +1,5 @@
 #include "common/failure.h"
-#include "document/viewcapacity.h"
+#include "common/viewcapacity.h"
 #include "document/viewcontent.h"
 #include "support/failingdevice.h"
 #include "support/failureof.h"

@@ -1,7 +1,7 @@
 #include "bench/dictionaries.h"
+#include "common/viewcapacity.h"
 #include "document/documenttext.h"
 #include "document/rtf/rtfreader.h"
-#include "document/viewcapacity.h"
 #include "support/testmain.h"
 
 #include <QAbstractTextDocumentLayout>
