@@ -27,13 +27,15 @@ void keepPagesFinite(QTextDocument *document)
 
 constexpr char pagesKeptProperty[] = "talvirPagesKept";
 
-bool isLaidOut(const QTextBlock &block)
+} // namespace
+
+bool LayoutPacer::isLaidOut(const QTextBlock &block)
 {
     // A hidden block is never laid out; it stands in nobody's way.
     return !block.isVisible() || block.layout()->lineCount() > 0;
 }
 
-int laidOutBlocks(const QTextDocument &document)
+int LayoutPacer::laidOutBlocks(const QTextDocument &document)
 {
     // The layout works from the start on: the laid-out blocks come first.
     int laidOut = 0;
@@ -48,13 +50,11 @@ int laidOutBlocks(const QTextDocument &document)
     return laidOut;
 }
 
-// Looked up, not asked for: documentLayout() would make one.
-QAbstractTextDocumentLayout *existingLayout(const QTextDocument &document)
+QAbstractTextDocumentLayout *LayoutPacer::existingLayout(const QTextDocument &document)
 {
+    // Looked up, not asked for: documentLayout() would make one.
     return document.findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly);
 }
-
-} // namespace
 
 LayoutPacer::LayoutPacer(QObject *parent) : QObject(parent)
 {

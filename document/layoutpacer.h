@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAbstractTextDocumentLayout;
+class QTextBlock;
 class QTextDocument;
 
 // Lays a rich document out from the event loop a few milliseconds at a time.
@@ -78,6 +79,13 @@ public:
     // endless page, as far down as the view stood; the pacer's reset stands
     // there.
     static void layOutOnce(QTextDocument *document, qreal width, const std::function<void()> &attach);
+
+    // The block is laid out (or hidden, which Qt never lays out).
+    static bool isLaidOut(const QTextBlock &block);
+    // How many blocks of document are laid out, from its start.
+    static int laidOutBlocks(const QTextDocument &document);
+    // The layout document has, or null: unlike documentLayout(), makes none.
+    static QAbstractTextDocumentLayout *existingLayout(const QTextDocument &document);
 
     // timerId is the background layout's timer of layout, Qt's rich-text
     // layout (as the pacer tells it).

@@ -1,5 +1,7 @@
 #include "ui/richzoom.h"
 
+#include "document/layoutpacer.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTextBlock>
@@ -28,33 +30,6 @@ ZoomResolution *resolutionOf(const QTextDocument &document)
         document.findChild<QObject *>(QLatin1String(resolutionName), Qt::FindDirectChildrenOnly));
 }
 
-// Looked up, not asked for: documentLayout() would make one.
-QAbstractTextDocumentLayout *layoutOf(const QTextDocument &document)
-{
-    return document.findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-bool isLaidOut(const QTextBlock &block)
-{
-    // A hidden block is never laid out; it stands in nobody's way.
-    return !block.isVisible() || block.layout()->lineCount() > 0;
-}
-
-// The layout works from the start on: the laid-out blocks come first.
-int laidOutBlocks(const QTextDocument &document)
-{
-    int laidOut = 0;
-    int notLaidOut = document.blockCount();
-    while (laidOut < notLaidOut) {
-        const int middle = laidOut + (notLaidOut - laidOut) / 2;
-        if (isLaidOut(document.findBlockByNumber(middle)))
-            laidOut = middle + 1;
-        else
-            notLaidOut = middle;
-    }
-    return laidOut;
-}
-
 } // namespace
 
 namespace RichZoom {
@@ -62,7 +37,7 @@ namespace RichZoom {
 void setFactor(QTextDocument &document, double factor, int screenDpi)
 {
     ZoomResolution *resolution = resolutionOf(document);
-    if (factor == 1 && (!resolution || !layoutOf(document)))
+    if (factor == 1 && (!resolution || !LayoutPacer::existingLayout(document)))
         return;
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     if (factor == 1) {
@@ -91,7 +66,7 @@ void setFactor(QTextDocument &document, double factor, int screenDpi)
 double factor(const QTextDocument &document)
 {
     const ZoomResolution *resolution = resolutionOf(document);
-    const QAbstractTextDocumentLayout *layout = layoutOf(document);
+    const QAbstractTextDocumentLayout *layout = LayoutPacer::existingLayout(document);
     return resolution && layout && layout->paintDevice() == &resolution->device
         ? resolution->factor
         : 1;
@@ -99,10 +74,10 @@ double factor(const QTextDocument &document)
 
 Height estimatedHeight(const QTextDocument &document, double readShare)
 {
-    QAbstractTextDocumentLayout *layout = layoutOf(document);
+    QAbstractTextDocumentLayout *layout = LayoutPacer::existingLayout(document);
     if (!layout)
         return {};
-    const int laidOut = laidOutBlocks(document);
+    const int laidOut = LayoutPacer::laidOutBlocks(document);
     // The last block laid out that has a place: a hidden one has none.
     QTextBlock last = document.findBlockByNumber(laidOut - 1);
     for (int back = 0; last.isValid() && !last.isVisible() && back < 64; ++back)

@@ -600,11 +600,6 @@ private:
     // within a turn or two; past this, the place is shown as far as it goes.
     static constexpr qint64 rangeWaitMs = 2000;
 
-    static bool isLaidOut(const QTextBlock &block)
-    {
-        return !block.isVisible() || block.layout()->lineCount() > 0;
-    }
-
     void bringBackPlace()
     {
         const QTextBlock block = document()->findBlock(m_place->position);
@@ -612,7 +607,7 @@ private:
             forgetPlace();
             return;
         }
-        if (!isLaidOut(block)) {
+        if (!LayoutPacer::isLaidOut(block)) {
             m_placeLaidOut.invalidate();
             return; // not laid out again yet
         }
@@ -626,7 +621,7 @@ private:
             return;
         if (target != bar->value())
             bar->setValue(target);
-        if (isLaidOut(document()->lastBlock()))
+        if (LayoutPacer::isLaidOut(document()->lastBlock()))
             forgetPlace();
     }
 
