@@ -29,6 +29,19 @@ constexpr qsizetype longestCellWord = 256;
 // Text goes into a table cell this many characters at a time at most, so that
 // a row full of it goes on below (TableBuilder::continueCellBelow) soon after.
 constexpr qsizetype cellStep = 4096;
+// The format of a piece after the first of a paragraph shown in pieces:
+// the paragraph's, without its first-line indent and space before, and
+// without its space after but for the last piece.
+QTextBlockFormat pieceFormat(QTextBlockFormat paragraph, bool last)
+{
+    paragraph.setProperty(BlockMarks::lineContinuation, true);
+    paragraph.setTopMargin(0);
+    paragraph.setTextIndent(0);
+    if (!last)
+        paragraph.setBottomMargin(0);
+    return paragraph;
+}
+
 // A paragraph's text goes into the document as each piece of the file is read
 // once this much of it is waiting; the last few characters after the last
 // space stay back, so that an address going on in the next piece is found
@@ -126,13 +139,8 @@ void RtfReader::Private::flushText()
             break;
         QTextCharFormat link = pendingFormat;
         setLinkFormat(link, address.href);
-        const QStringView linkText = QStringView(pending).sliced(address.start, address.length);
-        const qsizetype within = textWithinHeight(linkText, link);
-        insertMeasured(linkText.first(within), link);
-        if (within < linkText.size()) {
-            stopForHeight();
+        if (!insertWithinHeight(QStringView(pending).sliced(address.start, address.length), link))
             break;
-        }
         written = address.start + address.length;
     }
     if (written < pending.size() && !tooTall)
@@ -140,31 +148,34 @@ void RtfReader::Private::flushText()
     pending.clear();
 }
 
-// How much of text, to go where the cursor is, keeps the document's estimated
-// height within the view's: all of it, but for the text that would make the
-// document too tall for the view to lay out.
-qsizetype RtfReader::Private::textWithinHeight(QStringView text, const QTextCharFormat &format)
+// Inserts text where the cursor is, counted in what laying it out costs and
+// in the document's height, as far as that height stays within the view's:
+// false where the rest would make the document too tall for the view to lay
+// out, and the rest of the file is dropped.
+bool RtfReader::Private::insertWithinHeight(QStringView text, const QTextCharFormat &format)
 {
+    if (text.isEmpty())
+        return true;
     const qsizetype lineBreaks = std::count(text.begin(), text.end(), QChar(u'\u2028'));
-    qsizetype within = heights.charactersWithin(text.size(), lineBreaks, pointsOf(format),
-                                                tables.textWidth(ViewCapacity::narrowestTextWidth),
+    const qreal points = pointsOf(format);
+    const qreal width = tables.textWidth(ViewCapacity::narrowestTextWidth);
+    qsizetype within = heights.charactersWithin(text.size(), lineBreaks, points, width,
                                                 paragraphSpacing(stack.empty() ? ParaProps() : stack.back().para));
     // A cut never falls between the two halves of a character.
     if (within > 0 && within < text.size() && text.at(within - 1).isHighSurrogate())
         --within;
-    return within;
-}
-
-// Inserts text where the cursor is, counted in what laying it out costs and
-// in the document's height.
-void RtfReader::Private::insertMeasured(QStringView text, const QTextCharFormat &format)
-{
-    if (text.isEmpty())
-        return;
-    cursor.insertText(text.toString(), format);
-    tables.countText(text.size());
-    heights.addText(text.size(), std::count(text.begin(), text.end(), QChar(u'\u2028')), pointsOf(format),
-                    tables.textWidth(ViewCapacity::narrowestTextWidth));
+    const QStringView shown = text.first(within);
+    if (!shown.isEmpty()) {
+        cursor.insertText(shown.toString(), format);
+        tables.countText(shown.size());
+        heights.addText(shown.size(),
+                        within == text.size() ? lineBreaks : std::count(shown.begin(), shown.end(), QChar(u'\u2028')),
+                        points, width);
+    }
+    if (within == text.size())
+        return true;
+    stopForHeight();
+    return false;
 }
 
 // The document would grow too tall for the view: the rest of the file is
@@ -242,12 +253,8 @@ void RtfReader::Private::insertRun(QStringView text, const QTextCharFormat &form
         // A piece never ends between the two halves of a character.
         if (n < text.size() && text.at(n - 1).isHighSurrogate() && text.at(n).isLowSurrogate())
             n += n > 1 ? -1 : 1;
-        const qsizetype within = textWithinHeight(text.first(n), format);
-        insertMeasured(text.first(within), format);
-        if (within < n) {
-            stopForHeight();
+        if (!insertWithinHeight(text.first(n), format))
             return;
-        }
         text = text.sliced(n);
     }
 }
@@ -290,10 +297,7 @@ void RtfReader::Private::continueNestedCellBelow()
     QTextBlockFormat piece = cursor.blockFormat();
     const Rtf::TableLevel before = tables.closeGoingOn();
     QTextBlockFormat outer = cursor.blockFormat();
-    QTextBlockFormat seam = outer;
-    seam.setLineHeight(0, QTextBlockFormat::FixedHeight);
-    seam.setProperty(BlockMarks::tableSeam, true);
-    cursor.setBlockFormat(seam);
+    Rtf::TableBuilder::makeSeam(cursor, outer);
     tables.continueCellBelow(); // nestedCellFull() said it can
     outer.setProperty(BlockMarks::lineContinuation, true);
     outer.clearProperty(BlockMarks::cellFiller);
@@ -323,11 +327,7 @@ void RtfReader::Private::continueParagraph()
         if (block.blockFormat() != first)
             QTextCursor(block).setBlockFormat(first);
     }
-    QTextBlockFormat piece = paragraph;
-    piece.setProperty(BlockMarks::lineContinuation, true);
-    piece.setTopMargin(0);
-    piece.setTextIndent(0);
-    piece.setBottomMargin(0);
+    const QTextBlockFormat piece = pieceFormat(paragraph, false);
     if (cut == shown.size()) {
         cursor.insertBlock(piece, cursor.charFormat());
         return;
@@ -368,12 +368,8 @@ void RtfReader::Private::setParagraphFormat()
     // pieces after the first without its first-line indent or space before,
     // those before the last without its space after.
     if (inPieces) {
-        QTextBlockFormat piece = format;
-        piece.setProperty(BlockMarks::lineContinuation, true);
-        piece.setTopMargin(0);
-        piece.setTextIndent(0);
-        QTextCursor(block).setBlockFormat(piece);
-        piece.setBottomMargin(0);
+        QTextCursor(block).setBlockFormat(pieceFormat(format, true));
+        const QTextBlockFormat piece = pieceFormat(format, false);
         QTextBlock before = block.previous();
         // The pieces of a cell that went on below have the empty cells beside
         // it between them, and the seam between two parts of the table.

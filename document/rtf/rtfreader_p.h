@@ -79,8 +79,7 @@ private:
     void flushDecoder();
     void flushText();
     void insertRun(QStringView text, const QTextCharFormat &format);
-    qsizetype textWithinHeight(QStringView text, const QTextCharFormat &format);
-    void insertMeasured(QStringView text, const QTextCharFormat &format);
+    bool insertWithinHeight(QStringView text, const QTextCharFormat &format);
     void stopForHeight();
     void continueParagraph();
     qsizetype unbrokenTail() const;

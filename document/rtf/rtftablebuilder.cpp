@@ -139,10 +139,7 @@ void TableBuilder::startPart()
     // The part takes the column widths the part above was given as it closed:
     // a table whose widths are known is laid out in one pass, not three.
     const QTextTableFormat format = fullTable->format();
-    QTextBlockFormat seam;
-    seam.setLineHeight(0, QTextBlockFormat::FixedHeight);
-    seam.setProperty(BlockMarks::tableSeam, true);
-    m_cursor.setBlockFormat(seam);
+    makeSeam(m_cursor);
     next.table = m_cursor.insertTable(1, next.columns, format);
     m_tables.push_back(next);
     layOutRow(m_tables.back(), &m_rowDef);
@@ -194,6 +191,13 @@ qreal TableBuilder::cellWidth(const TableLevel &t) const
 // A cell goes on below in the next part, which takes the grid of this one: a
 // table without its grid (no \cellx) cannot be cut into parts, and a row below
 // in the same table would cost as much to lay out, so its cell stays whole.
+void TableBuilder::makeSeam(QTextCursor &cursor, QTextBlockFormat format)
+{
+    format.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    format.setProperty(BlockMarks::tableSeam, true);
+    cursor.setBlockFormat(format);
+}
+
 bool TableBuilder::canContinueCellBelow() const
 {
     const TableLevel &t = m_tables.front();

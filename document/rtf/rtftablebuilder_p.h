@@ -159,6 +159,11 @@ public:
     // window), one without is taken to have all of what holds it.
     qreal textWidth(qreal outside) const;
 
+    // Flattens the paragraph at cursor to no height and marks it as one Qt
+    // keeps after a table, which the text leaves out (BlockMarks::tableSeam);
+    // format is what it has besides.
+    static void makeSeam(QTextCursor &cursor, QTextBlockFormat format = QTextBlockFormat());
+
     // The tables open, the innermost last.
     int depth() const { return int(m_tables.size()); }
     // True when the innermost table's next content goes to a new cell or row.
